@@ -1,0 +1,206 @@
+// Pixel-format conversions of a 640 x 480 surface for the format pairs the
+// game's textures, the fonts and the PNG saver use: the generated code (set
+// up and run, as a conversion does it), the C++ reference, and pixman's
+// conversion of the same images (PIXMAN_OP_SRC; pixman has no colour key,
+// so keyed pairs are compared with its plain conversion). At the end the
+// ratios are printed: below 1 means the generated code is faster. "gen" is a
+// whole conversion with fresh code, "code" the generated loops alone.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codegen/conversion.h"
+#include "surface/pixel_formats.h"
+
+using namespace qvd::codegen;
+using namespace qvd::surface;
+
+namespace {
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+
+struct Pair {
+    const char* name;
+    int src, dst;
+    uint32_t key;
+};
+
+const Pair kPairs[] = {
+    {"A8R8G8B8>A8R8G8B8+key", kFormatA8R8G8B8, kFormatA8R8G8B8, 0xFFFF00FF},
+    {"X8R8G8B8>A8R8G8B8", kFormatX8R8G8B8, kFormatA8R8G8B8, 0},
+    {"X8R8G8B8>A8R8G8B8+key", kFormatX8R8G8B8, kFormatA8R8G8B8, 0xFFFF00FF},
+    {"R8G8B8>A8R8G8B8", kFormatR8G8B8, kFormatA8R8G8B8, 0},
+    {"R8G8B8>A8R8G8B8+key", kFormatR8G8B8, kFormatA8R8G8B8, 0xFFFF00FF},
+    {"P8>A8R8G8B8", kFormatP8, kFormatA8R8G8B8, 0},
+    {"A8R8G8B8>A4R4G4B4", kFormatA8R8G8B8, kFormatA4R4G4B4, 0},
+    {"A8R8G8B8>A4R4G4B4+key", kFormatA8R8G8B8, kFormatA4R4G4B4, 0xFFFF00FF},
+    {"R8G8B8>A4R4G4B4", kFormatR8G8B8, kFormatA4R4G4B4, 0},
+    {"A8R8G8B8>R5G6B5", kFormatA8R8G8B8, kFormatR5G6B5, 0},
+    {"R5G6B5>R8G8B8", kFormatR5G6B5, kFormatR8G8B8, 0},
+    {"X8R8G8B8>R8G8B8", kFormatX8R8G8B8, kFormatR8G8B8, 0},
+    {"A4R4G4B4>A8R8G8B8", kFormatA4R4G4B4, kFormatA8R8G8B8, 0},
+};
+
+pixman_format_code_t PixmanFormat(int f)
+{
+    switch (f) {
+    case kFormatP8: return PIXMAN_c8;
+    case kFormatR5G6B5: return PIXMAN_r5g6b5;
+    case kFormatA1R5G5B5: return PIXMAN_a1r5g5b5;
+    case kFormatA4R4G4B4: return PIXMAN_a4r4g4b4;
+    case kFormatR8G8B8: return PIXMAN_b8g8r8;  // bytes red, green, blue
+    case kFormatA8R8G8B8: return PIXMAN_a8r8g8b8;
+    default: return PIXMAN_x8r8g8b8;
+    }
+}
+
+// Pitches rounded up to 4 bytes (pixman needs that; heap surfaces use 8).
+int32_t Pitch(int f) { return int32_t((kWidth * uint32_t(BytesPerPixel(f)) + 7) & ~7u); }
+
+struct Images {
+    std::vector<uint32_t> src, dst;  // 32-bit words for pixman's alignment
+    std::vector<uint32_t> palette;
+    ConversionParams params;
+};
+
+Images MakeImages(const Pair& p)
+{
+    Images im;
+    im.src.resize(size_t(Pitch(p.src)) * kHeight / 4 + 1);
+    im.dst.resize(size_t(Pitch(p.dst)) * kHeight / 4 + 1);
+    std::mt19937 rng(42);
+    for (auto& v : im.src)
+        v = rng();
+    im.palette.resize(256);
+    for (auto& v : im.palette)
+        v = rng() | 0xFF000000u;
+    im.params.srcFormat = p.src;
+    im.params.src = reinterpret_cast<const uint8_t*>(im.src.data());
+    im.params.srcPitch = Pitch(p.src);
+    im.params.srcPalette = im.palette.data();
+    im.params.dstFormat = p.dst;
+    im.params.dst = reinterpret_cast<uint8_t*>(im.dst.data());
+    im.params.dstPitch = Pitch(p.dst);
+    im.params.width = kWidth;
+    im.params.height = kHeight;
+    im.params.key = p.key;
+    return im;
+}
+
+// A new job every time, alternating between two destinations so that every
+// job's code differs from the last (the cost of a conversion as the library
+// makes one: code generation, the page-protection switch and the run).
+void Generated(benchmark::State& state, const Pair& pair)
+{
+    Images im = MakeImages(pair);
+    std::vector<uint32_t> other(im.dst.size());
+    SetEngine(Engine::Generated);
+    bool flip = false;
+    for (auto _ : state) {
+        ConversionParams p = im.params;
+        if (flip)
+            p.dst = reinterpret_cast<uint8_t*>(other.data());
+        flip = !flip;
+        ConversionJob job;
+        job.Setup(p);
+        job.Run();
+        benchmark::DoNotOptimize(p.dst);
+    }
+    SetEngine(Engine::Auto);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// The same job again and again: the speed of the generated loops themselves.
+void GeneratedCode(benchmark::State& state, const Pair& pair)
+{
+    Images im = MakeImages(pair);
+    SetEngine(Engine::Generated);
+    for (auto _ : state) {
+        ConversionJob job;
+        job.Setup(im.params);
+        job.Run();
+        benchmark::DoNotOptimize(im.dst.data());
+    }
+    SetEngine(Engine::Auto);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void Reference(benchmark::State& state, const Pair& pair)
+{
+    Images im = MakeImages(pair);
+    for (auto _ : state) {
+        ConvertReference(im.params);
+        benchmark::DoNotOptimize(im.dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void Pixman(benchmark::State& state, const Pair& pair)
+{
+    Images im = MakeImages(pair);
+    pixman_image_t* src = pixman_image_create_bits(PixmanFormat(pair.src), kWidth, kHeight, im.src.data(),
+                                                   Pitch(pair.src));
+    pixman_image_t* dst = pixman_image_create_bits(PixmanFormat(pair.dst), kWidth, kHeight, im.dst.data(),
+                                                   Pitch(pair.dst));
+    static pixman_indexed_t indexed;
+    if (pair.src == kFormatP8) {
+        indexed.color = false;
+        for (int i = 0; i < 256; ++i)
+            indexed.rgba[i] = im.palette[size_t(i)];
+        pixman_image_set_indexed(src, &indexed);
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        benchmark::DoNotOptimize(im.dst.data());
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// Keeps every run's time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (const auto& p : kPairs) {
+        benchmark::RegisterBenchmark((std::string("generated/") + p.name).c_str(), Generated, p)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("generated-code/") + p.name).c_str(), GeneratedCode, p)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("reference/") + p.name).c_str(), Reference, p)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("pixman/") + p.name).c_str(), Pixman, p)->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-26s %12s %12s %12s\n", "pair (640 x 480)", "gen/pixman", "code/pixman", "gen/ref");
+    for (const auto& p : kPairs) {
+        const auto g = reporter.times.find(std::string("generated/") + p.name);
+        const auto x = reporter.times.find(std::string("pixman/") + p.name);
+        const auto r = reporter.times.find(std::string("reference/") + p.name);
+        const auto k = reporter.times.find(std::string("generated-code/") + p.name);
+        if (g == reporter.times.end() || x == reporter.times.end() || r == reporter.times.end() ||
+            k == reporter.times.end())
+            continue;
+        std::printf("%-26s %12.2f %12.2f %12.2f\n", p.name, g->second / x->second, k->second / x->second,
+                    g->second / r->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Game-wide tuning: front-end switches, the HUD layout, delays and music fades.
+// The tweak group "game"; the table that describes it is in game_tweak.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct GameTweakVars {
+    uint8_t show_title;
+    uint8_t show_logos;
+    uint8_t show_hud;
+    uint8_t show_ltar;
+    int32_t after_delay;
+    std::array<int32_t, 6> dark_background_lightness;
+    int32_t hud_y;
+    int32_t hud_lifes_x;
+    int32_t hud_lifes_y;
+    int32_t hud_score_x;
+    int32_t hud_score_y;
+    std::array<int32_t, 3> boss_music_fade_speed;
+    int32_t checkpoint_music_fade_in_speed;
+};
+
+extern GameTweakVars GameTweak;
+
+// Registers the group with the tweak registry (RegisterEngineTweakGroups calls it).
+void RegisterGameTweak();

@@ -1,0 +1,713 @@
+#include "levelrun/level_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fatal.h"
+#include "startup/library_calls.h"
+#include "sound/music.h"
+#include "sound/sfx.h"
+#include "levelrun/game_menu_tweak.h"
+#include "levelrun/game_tweak.h"
+#include "levelrun/level2_tweak.h"
+#include "levelrun/level3_tweak.h"
+#include "levelrun/level_tweak.h"
+#include "levelrun/player_tweak.h"
+#include "tweak/tweak_set.h"
+#include "input/input.h"
+#include "input/input_recording.h"
+#include "save/options.h"
+#include "levelrun/call_trace.h"
+#include "levelrun/frame_timer.h"
+#include "math/fixed.h"
+#include "math/random.h"
+#include "objects/objects.h"
+#include "startup/main_flow.h"
+#include "stubs/stubs.h"
+
+namespace {
+
+StepObserver g_stepObserver = nullptr;
+uint32_t g_frames = 0;
+
+constexpr int32_t kUploadBudget = 98304;
+
+// Local state of one call of PlayLevel.
+struct RunState {
+    LevelSession* session = nullptr;
+    bool firstStart = true;
+    bool useCheckpoint = true;
+    int32_t explicitX = 0;
+    bool showReady = false;
+    bool quit = false;
+    bool restart = false;
+    bool jump = false;
+    bool water = false;
+    uint8_t frameCounter = 0;
+    int stepsLastFrame = 0;
+    int32_t lastBlend = -1;
+    int pauseResult = -1;
+};
+
+enum class StepOutcome { Normal, Paused, RestartNow };
+
+int32_t BgSpeed(int n, int level)
+{
+    const std::array<int32_t, 6>* lists[5] = {nullptr, &LevelTweak.bg_speed1, &LevelTweak.bg_speed2,
+                                              &LevelTweak.bg_speed3, &LevelTweak.bg_speed4};
+    return (*lists[n])[level];
+}
+
+int32_t BgSpeedSelf(int n, int level)
+{
+    const std::array<int32_t, 6>* lists[5] = {nullptr, &LevelTweak.bg_speed1_self, &LevelTweak.bg_speed2_self,
+                                              &LevelTweak.bg_speed3_self, &LevelTweak.bg_speed4_self};
+    return (*lists[n])[level];
+}
+
+int32_t DarknessZoneLeft(int i)
+{
+    const int32_t v[5] = {Level3Tweak.dunkelheit1_lx, Level3Tweak.dunkelheit2_lx, Level3Tweak.dunkelheit3_lx,
+                          Level3Tweak.dunkelheit4_lx, Level3Tweak.dunkelheit5_lx};
+    return v[i];
+}
+
+int32_t DarknessZoneRight(int i)
+{
+    const int32_t v[5] = {Level3Tweak.dunkelheit1_rx, Level3Tweak.dunkelheit2_rx, Level3Tweak.dunkelheit3_rx,
+                          Level3Tweak.dunkelheit4_rx, Level3Tweak.dunkelheit5_rx};
+    return v[i];
+}
+
+// Stops all 64 effect channels and frees the reserved slots.
+void StopAllSfx()
+{
+    TraceCall("StopAllSfxChannels");
+    StopAllChannelsExcept(-1);
+}
+
+void FadeOutMusicTraced()
+{
+    TraceCall("FadeOutMusic");
+    FadeOutMusic(0, 1024);
+}
+
+bool ShipDied() { return Player_Stub.dyingCounter >= PlayerTweak.explode_time_with_wait; }
+
+void CopyWaitingBankTextures()
+{
+    for (int slot = 0; slot < 34; ++slot) {
+        if (BankTexturePending_Stub(slot)) {
+            CopySurfaceToBankTexture_Stub(slot);
+        }
+    }
+}
+
+void SectionCheck()
+{
+    const int32_t section = SectionIndexFor(SectionStartList_Stub(), ScrollX_Stub());
+    if (section != CurrentSection) {
+        if (CurrentSection != -1) {
+            SectionBanksLeave_Stub(section);
+        }
+        SectionBanksEnter_Stub(CurrentSection, section);
+        CurrentSection = section;
+    }
+}
+
+void LoadLevel(RunState& run)
+{
+    LevelIndex = run.session->level;
+    LevelLoad_Stub(LevelIndex);
+    LevelBanksLoad_Stub(0);
+    LevelBanksLoad_Stub(1);
+    CurrentSection = -1;
+    LoadBankById_Stub(57 + LevelIndex);
+    if (LevelIndex == 1 || LevelIndex == 4) {
+        if (!LoadFogFile(LevelIndex == 1 ? "l2nebel" : "l5nebel")) {
+            Fatal(31, LevelIndex);
+        }
+    }
+    if (GameTweak.show_ltar) {
+        LevelTitleCard_Stub(LevelIndex);
+    }
+    run.firstStart = true;
+    run.useCheckpoint = true;
+    run.explicitX = 0;
+    run.showReady = false;
+    SyncShownScore_Stub();
+}
+
+void ClearObjectArea()
+{
+    for (GameObject& o : Objects.records) {
+        o = GameObject{};
+    }
+    std::memset(KillScores, 0, sizeof KillScores);
+    std::memset(SlotBuffer, 0, sizeof SlotBuffer);
+    BulletCount = 0;
+    BossMusicRunning = 0;
+    BossMusicFrames = 0;
+    Darkness = 0;
+}
+
+void RestartSetUp(RunState& run)
+{
+    TraceCall("RestartSetUp");
+    const int L = LevelIndex;
+    // 1. ready card
+    if (run.showReady && GameTweak.show_ltar) {
+        ReadyCard_Stub(L);
+    }
+    run.showReady = false;
+    // 2. boss flags, streamed frame requests
+    StageEndState = 0;
+    BossDefeated = 0;
+    ResetStreamedFrameRequests_Stub();
+    // The generators are reset before anything draws on them (the star
+    // field included), so that every start replays identically.
+    ResetRandomGenerators();
+    // 3. per level
+    run.water = false;
+    switch (L) {
+    case 0:
+        if (FindSpriteBank_Stub(41) < 0) {
+            Fatal(18, 41);
+        }
+        InitStars_Stub();
+        break;
+    case 1:
+    case 4:
+        run.water = true;
+        break;
+    case 2:
+        Darkness = 0x1000;
+        break;
+    case 3:
+        InitStars_Stub();
+        break;
+    default:
+        break;
+    }
+    // 4. start x
+    int32_t startX;
+    if (run.firstStart) {
+        startX = run.useCheckpoint ? CheckpointX_Stub(run.session->checkpoint) : run.explicitX;
+    } else {
+        startX = Player_Stub.checkpointX;
+    }
+    const int32_t scrollStart = startX - 120 > 0 ? startX - 120 : 0;
+    // 5. sound
+    TraceCall("ResetSoundForLevel");
+    UpdateSfxVolumes(); // fatal error 21 for a sound option above 3
+    SetSfxListenerX(scrollStart);
+    ResetSfxState();
+    // 6. HUD record
+    HudRecord = Drawable{};
+    HudRecord.drawA = HudDraw_Stub;
+    HudRecord.drawB = HudBackdrop_Stub;
+    HudRecord.depth = 0;
+    HudRecord.bankSlot = 1;
+    BossPresent = 0;
+    StepCounter = 0;
+    // 7. draw lists
+    ClearDrawLists_Stub();
+    AddToDrawLists_Stub(HudRecord, false);
+    // 8. generators
+    ResetRandomGenerators();
+    // 9. player shots
+    ResetShotPool_Stub();
+    // 10. object area
+    ClearObjectArea();
+    ResetObjects(Objects);
+    // 11. ship, scroll, water
+    InitPlayer_Stub(scrollStart);
+    LevelResetTo_Stub(scrollStart);
+    InitWaterLevel_Stub(run.water);
+    // 12. music
+    if (CurrentMusicTrack() != 2 * L) {
+        TraceCall("ResumeLevelMusic");
+        ResumeLevelMusic();
+    }
+    // 13. pre-spawn, pod, orbs
+    LevelPreSpawn_Stub();
+    InitPod_Stub();
+    InitPad_Stub(0);
+    InitPad_Stub(1);
+    // 14. blasts, particles
+    ResetBlasts_Stub();
+    ParticlesReset_Stub();
+    // 15. parallax
+    const int32_t F = ScrollFineX_Stub();
+    const int32_t T = SafeDiv(F, LevelTweak.scroll_speed[L]);
+    for (int n = 1; n <= 4; ++n) {
+        const int64_t base = (int64_t(BgSpeed(n, L)) * (F >> 2)) >> 7;
+        BgOffset[n] = static_cast<int32_t>(base + int64_t(BgSpeedSelf(n, L)) * T);
+    }
+    // 16. section
+    SectionCheck();
+    // 17. waiting bank textures
+    CopyWaitingBankTextures();
+    // 18. streamed frames
+    ResetStreamedFrameCopies_Stub();
+    CopyStreamedFrames_Stub();
+    // 19. level-3 darkness zones
+    if (L == 2) {
+        DarknessZone = 0;
+        const int32_t x = ScrollX_Stub();
+        for (int i = 0; i < 5; ++i) {
+            if (DarknessZoneLeft(i) <= x && x <= DarknessZoneRight(i)) {
+                Darkness = 0x1000;
+                DarknessZone = static_cast<uint8_t>(i);
+                break;
+            }
+        }
+    }
+    // 20. fades, pause
+    FadeLevel = 255;
+    PauseFade = 0;
+    PauseActive = 0;
+    PauseState = 0;
+    // 21. background lightness
+    BackgroundLightness = static_cast<uint8_t>(
+        GameOptions.visibility == 1 ? GameTweak.dark_background_lightness[L] : 255);
+    const uint32_t l = BackgroundLightness;
+    BackgroundGrey = 0xFF000000u | l << 16 | l << 8 | l;
+    // 22. flags
+    run.quit = run.restart = run.jump = false;
+    run.lastBlend = -1;
+    run.pauseResult = -1;
+    TraceCall("SyncInput");
+    SyncInput(Input);
+    EndOfRunRequest = 0;
+    run.stepsLastFrame = 0;
+}
+
+void AssignDepths()
+{
+    int32_t v = 40;
+    for (GameObject* o = Objects.head; o; o = o->next) {
+        o->depth = static_cast<uint16_t>(((o->depthLayer + 1) << 12) + o->depthOffset + v);
+        v += 8;
+    }
+    v = AssignShotDepths_Stub(v);
+    AssignPlayerDepths_Stub(v);
+}
+
+void RunPauseMachine(RunState& run)
+{
+    switch (PauseState) {
+    case 1: {
+        int32_t f = PauseFade + GameMenuTweak.white_in_speed;
+        if (GameMenuTweak.white_in_speed <= 0) {
+            f = 255; // a zero speed would never finish the fade
+        }
+        PauseFade = static_cast<uint16_t>(f > 255 ? 255 : f);
+        if (PauseFade >= 255) {
+            SectionBanksReleaseTextures_Stub();
+            MakeBankTextureById_Stub(5);
+            CopyWaitingBankTextures();
+            PauseState = 2;
+        }
+        break;
+    }
+    case 2:
+        run.pauseResult = PauseMenu_Stub();
+        PauseState = 3;
+        break;
+    case 3:
+        FreeBankTexture_Stub(5);
+        SectionBanksEnter_Stub(-1, CurrentSection);
+        CopyWaitingBankTextures();
+        PauseActive = 0;
+        PauseState = 0;
+        if (run.pauseResult == 1) {
+            EndOfRunRequest = 1;
+        }
+        break;
+    default:
+        PauseActive = 0;
+        PauseState = 0;
+        break;
+    }
+}
+
+StepOutcome LogicStep(RunState& run)
+{
+    TraceCall("LogicStep");
+    const int L = LevelIndex;
+    // 1. input
+    TraceCall("StepInput");
+    StepInput(Input);
+    // 2. controls option
+    ApplyControlsOption(Input, GameOptions.controls);
+    const uint32_t pressed = Input.stepPressed;
+    // 3. Page Up / Page Down restart the level at the ship +- 320 px
+    if (pressed & (ButtonPageUp | ButtonPageDown)) {
+        if (pressed & ButtonPageUp) {
+            run.explicitX = Player_Stub.x - 320 > 0 ? Player_Stub.x - 320 : 0;
+        } else {
+            int32_t end = LevelScrollEnd_Stub();
+            if (BossScrollStop != 0 && BossScrollStop < end) {
+                end = BossScrollStop;
+            }
+            run.explicitX = Player_Stub.x + 320 < end ? Player_Stub.x + 320 : end;
+        }
+        run.firstStart = true;
+        run.useCheckpoint = false;
+        StopAllSfx();
+        return StepOutcome::RestartNow;
+    }
+    // 4. F1..F10: jumps, taking effect when the frame ends
+    const int n = FunctionKeyIndex(pressed);
+    if (n >= 0) {
+        run.jump = true;
+        if (Input.stepMask & ButtonSlow) {
+            run.session->checkpoint = 0;
+            run.session->level = static_cast<uint8_t>(n);
+            Player_Stub.checkpointX = 0;
+        } else {
+            run.firstStart = false;
+            Player_Stub.checkpointX = CheckpointX_Stub(static_cast<uint32_t>(n));
+        }
+        DebugMenuState_Stub.open = false;
+    }
+    // 5. the pause machine replaces the rest of the step
+    if (PauseActive) {
+        RunPauseMachine(run);
+        return StepOutcome::Paused;
+    }
+    // 6.
+    {
+        const int32_t f = PauseFade - GameMenuTweak.white_out_speed;
+        PauseFade = static_cast<uint16_t>(f < 0 || GameMenuTweak.white_out_speed <= 0 ? 0 : f);
+    }
+    // 7. pause key
+    if ((pressed & ButtonEnter) && !BossDefeated) {
+        PauseActive = 1;
+        PauseState = 1;
+    }
+    // 8. scroll
+    const int32_t delta = LevelScrollStep_Stub(LevelTweak.scroll_speed[L]);
+    // 9. parallax
+    for (int k = 1; k <= 4; ++k) {
+        BgOffset[k] += static_cast<int32_t>((int64_t(BgSpeed(k, L)) * delta) >> 9) + BgSpeedSelf(k, L);
+    }
+    // 10. collisions, step map, objects
+    CollideShotsWithEnemies_Stub();
+    ClearStepColMap_Stub();
+    UpdateObjects(Objects);
+    // 11. player shots
+    UpdatePlayerShots_Stub();
+    // 12. ship and pod
+    UpdatePlayer_Stub();
+    UpdatePod_Stub();
+    // 13. orbs, the upper first
+    if (Player_Stub.orbUpper) {
+        PadStep_Stub(0);
+    }
+    if (Player_Stub.orbLower) {
+        PadStep_Stub(1);
+    }
+    // 14. effects
+    UpdateBlasts_Stub();
+    UpdateWaterLevel_Stub();
+    if (L == 0 || L == 3) {
+        MoveStars_Stub();
+    }
+    // 15. step counter, section
+    ++StepCounter;
+    SectionCheck();
+    // 16. budgeted bank uploads on odd steps
+    if (StepCounter & 1) {
+        int32_t budget = kUploadBudget;
+        for (int slot = 0; slot < 34 && budget > 0; ++slot) {
+            if (BankTexturePending_Stub(slot)) {
+                budget -= StepBankUpload_Stub(slot, budget);
+            }
+        }
+    }
+    // 17. fades
+    auto fadeOut = [] {
+        const int32_t f = FadeLevel + (LevelTweak.fade_out_speed > 0 ? LevelTweak.fade_out_speed : 255);
+        FadeLevel = static_cast<uint16_t>(f > 255 ? 255 : f);
+    };
+    if (StageEndState != 0) {
+        if (StageEndState < 0xFFFF) {
+            ++StageEndState;
+        }
+        if (StageEndState >= LevelTweak.finish_time) {
+            fadeOut();
+        }
+    } else if (ShipDied()) {
+        fadeOut();
+    } else {
+        const int32_t f = FadeLevel - (LevelTweak.fade_in_speed > 0 ? LevelTweak.fade_in_speed : 255);
+        FadeLevel = static_cast<uint16_t>(f < 0 ? 0 : f);
+    }
+    if (g_stepObserver) {
+        g_stepObserver();
+    }
+    return StepOutcome::Normal;
+}
+
+bool EndTest(const RunState& run)
+{
+    if (run.quit || run.restart || run.jump || EndOfRunRequest) {
+        return true;
+    }
+    if (ShipDied() && FadeLevel == 255) {
+        return true;
+    }
+    return StageEndState >= LevelTweak.finish_time && FadeLevel == 255;
+}
+
+// Runs frames until the end test holds. Returns true when Page Up or Page
+// Down asked to go straight back to the set-up.
+bool RunFrames(RunState& run)
+{
+    for (;;) {
+        TraceCall("Frame");
+        ++g_frames;
+        // 1. sound, music
+        TraceCall("UpdateSound");
+        UpdateSound(ScrollX_Stub());
+        TraceCall("UpdateMusic");
+        UpdateMusic();
+        // 2. depth values
+        AssignDepths();
+        // 3. particles, once per logic step of the previous frame
+        for (int i = 0; i < run.stepsLastFrame; ++i) {
+            ParticlesUpdateAll_Stub();
+        }
+        // 4. input
+        LibUpdateInput();
+        LibDrainEvents();
+        TraceCall("ReadInputKeys");
+        UpdateLiveInput(Input);
+        // 5. frame timer, streamed frames
+        LimitFrameRate();
+        CopyStreamedFrames_Stub();
+        // 6. level-2 palette blend
+        if (LevelIndex == 1) {
+            const int32_t t = Level2BlendValue(ScrollX_Stub(), Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
+            if (t != run.lastBlend) {
+                BlendBankPalette_Stub(t);
+                run.lastBlend = t;
+            }
+        }
+        // 7. drawing
+        DrawBackgroundPass_Stub();
+        DrawForegroundPass_Stub();
+        DrawOverlays_Stub();
+        DebugOverlay_Stub();
+        LibNextFrame();
+        // 8. keys and the debug menu
+        if ((Input.liveMask & ButtonEscape) && !DebugMenuState_Stub.open && !PauseActive) {
+            run.quit = true;
+        }
+        DebugMenuState_Stub.selectLoop = CurrentLoop;
+        DevKeysAndDebugMenu_Stub();
+        if (DebugMenuState_Stub.selectLoop != CurrentLoop) {
+            CurrentLoop = static_cast<uint8_t>(DebugMenuState_Stub.selectLoop);
+            ReloadTweaks(CurrentLoop);
+            DebugMenuState_Stub.open = false;
+            run.restart = true;
+        }
+        // 9. how many logic steps
+        ++run.frameCounter;
+        const int steps = LogicStepsForFrame(DebugMenuState_Stub.open, Input.liveMask, run.frameCounter);
+        // 10. the steps
+        int counted = 0;
+        for (int i = 0; i < steps && !EndOfRunRequest; ++i) {
+            const StepOutcome r = LogicStep(run);
+            if (r == StepOutcome::RestartNow) {
+                return true;
+            }
+            if (r == StepOutcome::Normal) {
+                ++counted;
+            }
+        }
+        run.stepsLastFrame = counted;
+        // 11. end test
+        if (EndTest(run)) {
+            return false;
+        }
+    }
+}
+
+void GameOverPalettes(bool give)
+{
+    const int order[2] = {give ? 2 : 0, give ? 0 : 2};
+    for (int slot : order) {
+        const bool ok = give ? GiveBackPaletteRange_Stub(slot) : TakePaletteRange_Stub(slot);
+        if (!ok) {
+            Fatal(give ? 23 : 22, BankIdInSlot_Stub(slot));
+        }
+    }
+}
+
+} // namespace
+
+int LogicStepsForFrame(bool debugMenuOpen, uint32_t liveMask, uint8_t frameCounter)
+{
+    if (debugMenuOpen) {
+        return 0;
+    }
+    if (!(liveMask & ButtonFast)) {
+        return 1;
+    }
+    if (liveMask & ButtonSlow) {
+        return frameCounter % 8 == 0 ? 1 : 0;
+    }
+    return 5;
+}
+
+int FunctionKeyIndex(uint32_t pressed)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (pressed & (ButtonF1 << i)) {
+            return i;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (pressed & (ButtonF8 << i)) {
+            return 7 + i;
+        }
+    }
+    return -1;
+}
+
+int32_t Level2BlendValue(int32_t scrollX, int32_t x1, int32_t x2)
+{
+    if (scrollX <= x1) {
+        return 0;
+    }
+    if (scrollX >= x2) {
+        return 255;
+    }
+    return SafeDiv((scrollX - x1) * 256, x2 - x1);
+}
+
+int32_t SectionIndexFor(const int32_t* starts, int32_t scrollX)
+{
+    int32_t n = 0;
+    for (int i = 0; starts && starts[i] != -1 && i < 1024; ++i) {
+        if (starts[i] <= scrollX) {
+            ++n;
+        }
+    }
+    return n - 1;
+}
+
+void SetStepObserver(StepObserver observer) { g_stepObserver = observer; }
+
+uint32_t LevelRunFrameCount() { return g_frames; }
+
+bool LoadFogFile(const char* name)
+{
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) {
+        return false;
+    }
+    uint8_t palette[256];
+    const bool ok = std::fread(FogMap, 1, 160 * 120, f) == 160 * 120 && std::fread(palette, 1, 256, f) == 256;
+    std::fclose(f);
+    if (!ok) {
+        return false;
+    }
+    std::memcpy(FogMap[120], FogMap[119], 160);
+    for (int i = 0; i < 64; ++i) {
+        FogPalette[i] = uint32_t(palette[4 * i]) | uint32_t(palette[4 * i + 1]) << 8 | uint32_t(palette[4 * i + 2]) << 16
+            | uint32_t(palette[4 * i + 3]) << 24;
+    }
+    return true;
+}
+
+void PlayLevel(LevelSession& session)
+{
+    TraceCall("PlayLevel");
+    InputLevelRunScope inputScope; // the recording covers the whole run
+    g_frames = 0;
+    RunState run;
+    run.session = &session;
+    LoadLevel(run);
+    for (;;) {
+        RestartSetUp(run);
+        if (RunFrames(run)) {
+            continue; // Page Up / Page Down
+        }
+        // After the frame loop.
+        TraceCall("StopSfxChannelsExcept");
+        StopAllChannelsExcept(BossSfxSlot == 255 ? -1 : BossSfxSlot);
+        if (!BossDefeated) {
+            FadeOutMusicTraced();
+        }
+        HoldFrames_Stub(GameTweak.after_delay);
+        SectionBanksReleaseTextures_Stub();
+        CurrentSection = -1;
+        session.result = LevelCleared;
+        if (ShipDied()) {
+            run.firstStart = false;
+            PlayerRecord_Stub& p = Player_Stub;
+            if (p.lives > 0) {
+                --p.lives;
+                if (p.subLevel > 0) {
+                    --p.subLevel;
+                }
+                if (p.podPower >= 2) {
+                    --p.podPower;
+                }
+                p.orbUpper = p.orbLower = 0;
+                run.showReady = true;
+                continue;
+            }
+            if (p.continues > 0) {
+                FadeOutMusicTraced();
+                ContinueScreen_Stub();
+                --p.continues;
+                p.lives = PlayerTweak.start_lives;
+                p.orbUpper = p.orbLower = 0;
+                p.mainWeapon = 0;
+                if (p.podPower > 1) {
+                    p.podPower = 1;
+                }
+                p.subKind = 0;
+                p.subLevel = 0;
+                p.checkpointX = 0;
+                run.showReady = true;
+                continue;
+            }
+            session.result = LevelGameOver;
+        } else if (EndOfRunRequest) {
+            session.result = LevelBackToTitle;
+        } else if (run.restart) {
+            session.result = LevelRestart;
+        } else if (run.jump) {
+            if (session.level == LevelIndex) {
+                continue;
+            }
+            session.result = LevelJump;
+        } else if (run.quit) {
+            session.result = LevelQuitProgram;
+        } else {
+            session.result = LevelCleared;
+        }
+        break;
+    }
+    UnloadBankById_Stub(57 + LevelIndex);
+    LevelBanksFree_Stub(1);
+    LevelBanksFree_Stub(0);
+    if (session.result == LevelCleared) {
+        StageClearScreen_Stub();
+    }
+    StopAllSfx();
+    if (session.result == LevelGameOver) {
+        GameOverPalettes(true);
+        const char stage[4] = {static_cast<char>('1' + CurrentLoop), '-', static_cast<char>('1' + LevelIndex), 0};
+        CheckScoreAndEnterName(stage);
+        GameOverSequence_Stub();
+        ShowRanking_Stub();
+        GameOverPalettes(false);
+    }
+}

@@ -1,0 +1,66 @@
+#include "objects/objects.h"
+#include "stubs/stubs.h"
+
+bool DefaultHit(GameObject& o, Drawable& hitter, int32_t damage)
+{
+    const int32_t e = o.Energy() - damage;
+    o.SetEnergy(e);
+    if (o.Energy() > 0) {
+        PlayEnemyHitSfx_Stub(hitter, o, (o.x + o.width * 256) >> 9, 0);
+        o.FlashTimer() = 3;
+    } else {
+        AwardObjectScore_Stub(o, KillScores[SlotOf(o)]);
+        o.DeathCounter() = 1;
+        o.hittable = 0;
+        o.FlashTimer() = 3;
+    }
+    return true;
+}
+
+void SoakUpObject(GameObject& o)
+{
+    AwardSoakScore_Stub(o, KillScores[SlotOf(o)]);
+    AddToSoakMeter_Stub(o.Energy());
+}
+
+bool DefaultSoak(GameObject& o)
+{
+    SoakUpObject(o);
+    RemoveObject(o);
+    return true;
+}
+
+bool IgnoreHit(GameObject&, Drawable&, int32_t) { return false; }
+
+bool DoNothingSoak(GameObject&) { return false; }
+
+void DoNothing(GameObject&) {}
+
+namespace {
+int32_t ScreenX(const Drawable& r) { return (r.x - ScrollFineX_Stub()) >> 9; }
+int32_t ScreenY(const Drawable& r) { return (r.y - CameraFineY_Stub()) >> 9; }
+} // namespace
+
+void DefaultDrawA(Drawable& r)
+{
+    if (r.colourA == 0) {
+        return;
+    }
+    BlitFrame_Stub(r.bankSlot, r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
+}
+
+void DefaultDrawB(Drawable& r)
+{
+    if (r.colourA == 0) {
+        return;
+    }
+    DrawFrameCore_Stub(r.bankSlot, r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
+}
+
+void DefaultDrawPiecesB(Drawable& r)
+{
+    if (r.colourA == 0) {
+        return;
+    }
+    DrawFramePieces_Stub(r.bankSlot, r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
+}

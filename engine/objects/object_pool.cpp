@@ -1,0 +1,412 @@
+#include "fatal.h"
+#include "sound/sfx.h"
+#include "math/fixed.h"
+#include "levelrun/call_trace.h"
+#include "levelrun/level_state.h"
+#include "lists/object_lists.h"
+#include "objects/objects.h"
+#include "stubs/stubs.h"
+
+ObjectPool Objects;
+uint32_t KillScores[kObjectPoolSize];
+alignas(8) uint8_t SlotBuffer[kObjectPoolSize][kSlotBufferBytes];
+uint16_t BulletCount = 0;
+LevelObjectState LevelObjects;
+
+namespace {
+ObjectListCursor* g_cursors = nullptr; // innermost active walk
+
+uint32_t CurrentStamp(const ObjectPool& pool) { return pool.updating ? pool.passCounter : kNoStamp; }
+
+bool BlendedFor(const GameObject& o) { return IsBlendedType(o.type) || (o.type == 2 && o.p1 >= 9 && o.p1 <= 11); }
+} // namespace
+
+// ---- cursors ---------------------------------------------------------------
+
+ObjectListCursor::ObjectListCursor(GameObject* start, Direction dir)
+    : pending_(start), dir_(dir), outer_(g_cursors)
+{
+    g_cursors = this;
+}
+
+ObjectListCursor::~ObjectListCursor() { g_cursors = outer_; }
+
+GameObject* ObjectListCursor::Next()
+{
+    GameObject* o = pending_;
+    if (o) {
+        pending_ = dir_ == Forward ? o->next : o->previous;
+    }
+    return o;
+}
+
+void ObjectListCursor::OnUnlink(GameObject& record)
+{
+    for (ObjectListCursor* c = g_cursors; c; c = c->outer_) {
+        if (c->pending_ == &record) {
+            c->pending_ = c->dir_ == Forward ? record.next : record.previous;
+        }
+    }
+}
+
+// ---- allocation and linking -----------------------------------------------
+
+GameObject* AllocObject()
+{
+    ObjectPool& pool = Objects;
+    for (int w = 0; w < 16; ++w) {
+        const uint32_t word = pool.bitmap[w];
+        if (word == 0xFFFFFFFFu) {
+            continue;
+        }
+        for (int b = 0; b < 32; ++b) {
+            if (!(word & (1u << b))) {
+                pool.bitmap[w] |= 1u << b;
+                ++pool.count;
+                return &pool.records[32 * w + b];
+            }
+        }
+    }
+    return nullptr;
+}
+
+void FreeObjectSlot(ObjectPool& pool, GameObject& record)
+{
+    const int slot = static_cast<int>(&record - pool.records);
+    pool.bitmap[slot >> 5] &= ~(1u << (slot & 31));
+    ObjectListCursor::OnUnlink(record);
+    if (record.previous) {
+        record.previous->next = record.next;
+    }
+    if (record.next) {
+        record.next->previous = record.previous;
+    }
+    if (pool.head == &record) {
+        pool.head = record.next;
+    }
+    if (pool.tail == &record) {
+        pool.tail = record.previous;
+    }
+    --pool.count;
+}
+
+namespace {
+
+void LinkAfter(ObjectPool& pool, GameObject& o, GameObject* after)
+{
+    o.previous = after;
+    if (after) {
+        o.next = after->next;
+        if (after->next) {
+            after->next->previous = &o;
+        }
+        after->next = &o;
+    } else {
+        // Only while the list is empty: the new object is head and tail.
+        o.next = pool.head;
+        if (pool.head) {
+            pool.head->previous = &o;
+        }
+        pool.head = &o;
+    }
+    if (pool.tail == after) {
+        pool.tail = &o;
+    }
+}
+
+void LinkBefore(ObjectPool& pool, GameObject& o, GameObject* reference)
+{
+    if (!reference) {
+        LinkAfter(pool, o, pool.tail);
+        return;
+    }
+    o.next = reference;
+    o.previous = reference->previous;
+    if (reference->previous) {
+        reference->previous->next = &o;
+    } else {
+        pool.head = &o;
+    }
+    reference->previous = &o;
+}
+
+} // namespace
+
+GameObject* SpawnObject(GameObject* after, int32_t x, int32_t y, const SpawnRecord& rec)
+{
+    GameObject* o = AllocObject();
+    if (!o) {
+        return nullptr;
+    }
+    LinkAfter(Objects, *o, after);
+    InitObject(*o, x, y, rec, CurrentStamp(Objects));
+    return o;
+}
+
+GameObject* SpawnObjectBefore(GameObject* reference, int32_t x, int32_t y, const SpawnRecord& rec)
+{
+    GameObject* o = AllocObject();
+    if (!o) {
+        return nullptr;
+    }
+    LinkBefore(Objects, *o, reference);
+    InitObject(*o, x, y, rec, CurrentStamp(Objects));
+    return o;
+}
+
+GameObject* SpawnLittleExploder(GameObject& object, uint8_t p1)
+{
+    SpawnRecord rec;
+    rec.type = 13;
+    rec.p1 = p1;
+    rec.p2 = 2;
+    rec.flags = kSpawnCentreX | kSpawnCentreY;
+    return SpawnObject(Objects.tail, (object.x + object.width * 256) >> 9, (object.y + object.height * 256) >> 9, rec);
+}
+
+// ---- initialisation --------------------------------------------------------
+
+void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uint32_t stamp)
+{
+    // 1. type and flags
+    if (rec.type > kMaxObjectType) {
+        Fatal(9, rec.type);
+    }
+    if (rec.flags & 0xF8) {
+        Fatal(21, 0);
+    }
+    o.type = rec.type;
+    const ObjectType& t = ObjectTypeTable[rec.type];
+
+    // 2. bank (with its level variant) and animation
+    const int32_t bankId = ObjectBankForLevel(rec.type, LevelIndex);
+    const int slot = FindSpriteBank_Stub(bankId);
+    if (slot < 0) {
+        Fatal(18, bankId);
+    }
+    const ObjectAnimation* anim = FindAnimation_Stub(slot, t.animation);
+    if (!anim) {
+        Fatal(19, 0);
+    }
+
+    // 3. position
+    if (rec.flags & kSpawnCentreX) {
+        x -= anim->width >> 1;
+    }
+    if (rec.flags & kSpawnCentreY) {
+        y -= anim->height >> 1;
+    }
+    o.x = fx::FromPixels(x);
+    o.y = fx::FromPixels(y);
+
+    // 4. drawable header
+    o.bankSlot = static_cast<uint8_t>(slot);
+    o.firstFrame = anim->firstFrame;
+    o.width = anim->width;
+    o.height = anim->height;
+    o.frameOffset = 0;
+    o.colourA = 0xFFFFFFFFu;
+    o.colourB = 0;
+    o.update = t.update;
+    o.drawA = DefaultDrawA;
+    o.drawB = DefaultDrawB;
+    o.box = anim->box;
+    o.emitter = nullptr;
+
+    // 5. bullets
+    if (IsBulletKind(t.kind)) {
+        ++BulletCount;
+    }
+
+    // 6. parameters and work areas
+    o.p1 = rec.p1;
+    o.p2 = rec.p2;
+    o.p3 = rec.p3;
+    std::memset(o.workA, 0, sizeof o.workA);
+    std::memset(o.workC, 0, sizeof o.workC);
+    o.delayedUpdate = nullptr;
+    o.spawnStamp = kNoStamp;
+    if (rec.type == 90 || rec.type == 95 || rec.type == 104) {
+        o.workA[0] = rec.p4;
+    }
+
+    // 7. energy, kill score, owner, parts
+    o.SetEnergy(0);
+    KillScores[SlotOf(o)] = 0;
+    o.owner = (rec.flags & kSpawnOwnerGiven) ? rec.owner : nullptr;
+    std::memset(o.workB, 0, sizeof o.workB);
+    for (uint16_t& p : o.parts) {
+        p = kNoPart;
+    }
+
+    // 8. hittable, depth
+    o.hittable = IsHittableKind(t.kind) ? 1 : 0;
+    o.depthLayer = 5;
+    o.depthOffset = 0;
+
+    // 9. draw lists
+    o.inBlendList = BlendedFor(o) ? 1 : 0;
+    AddToDrawLists_Stub(o, o.inBlendList != 0);
+
+    // 10. list indices
+    o.obstacleIndex = kNotListed;
+    o.lookupIndexA = 0;
+    o.lookupIndexB = 0;
+
+    // 11. the type's init
+    if (t.init) {
+        t.init(o);
+    }
+
+    // 12. created during a pass: the first update waits for the next pass
+    if (stamp != kNoStamp) {
+        o.delayedUpdate = o.update;
+        o.spawnStamp = stamp;
+        o.update = DelayedFirstUpdate;
+    }
+}
+
+void DelayedFirstUpdate(GameObject& o)
+{
+    o.update = o.delayedUpdate;
+    const uint32_t stamp = o.spawnStamp;
+    o.delayedUpdate = nullptr;
+    o.spawnStamp = kNoStamp;
+    if (Objects.passCounter != stamp && o.update) {
+        o.update(o);
+    }
+}
+
+// ---- removal ---------------------------------------------------------------
+
+bool RemoveObject(GameObject& o)
+{
+    RemovePreUpdateHandler(o);
+    if (o.type == 0) {
+        Fatal(21, 0);
+    }
+    if (IsBulletKind(ObjectTypeTable[o.type].kind)) {
+        if (BulletCount == 0) {
+            Fatal(21, 0);
+        }
+        --BulletCount;
+    }
+    if (o.obstacleIndex != kNotListed) {
+        RemoveFromObstacleList(o);
+    }
+    DropFromLookupListA(o);
+    RemoveFromLookupListB(&o);
+    if (o.emitter) {
+        FreeEmitterBlocks_Stub(o.emitter);
+        o.emitter = nullptr;
+    }
+    RemoveFromDrawLists_Stub(o, o.inBlendList != 0);
+    o.type = 0;
+    o.hittable = 0;
+    FreeObjectSlot(Objects, o);
+    return false;
+}
+
+void RemoveObjectWithFollowers(GameObject& o, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        GameObject* f = o.next;
+        if (!f) {
+            break;
+        }
+        RemoveObject(*f);
+    }
+    RemoveObject(o);
+}
+
+GameObject* GetPartObject(GameObject& o, int i)
+{
+    if (i < 0 || i > 7) {
+        Fatal(21, 0);
+    }
+    const uint16_t p = o.parts[i];
+    if (p == kNoPart || p >= kObjectPoolSize) {
+        return nullptr;
+    }
+    return &Objects.records[p];
+}
+
+int GetObjectBankSlot(const GameObject& o)
+{
+    if (o.bankSlot >= 34) {
+        Fatal(21, 0);
+    }
+    return o.bankSlot;
+}
+
+// ---- the pass --------------------------------------------------------------
+
+void UpdateObjects(ObjectPool& pool)
+{
+    TraceCall("UpdateObjects");
+    if (!DebugStopEnemies_Stub()) {
+        RunPreUpdateList();
+        ++pool.passCounter;
+        pool.updating = 1;
+        ObjectListCursor walk(pool.head, ObjectListCursor::Forward);
+        while (GameObject* o = walk.Next()) {
+            if (o->type == 0) {
+                Fatal(21, 0);
+            }
+            if (o->update) {
+                o->update(*o);
+            }
+        }
+        pool.updating = 0;
+    }
+    for (HitSfxThrottle& h : LevelObjects.hitSfx) {
+        if (h.timer > 0) {
+            --h.timer;
+        }
+    }
+    if (LevelObjects.kamikazeTimer != 0) {
+        if (--LevelObjects.kamikazeTimer == 0 && LevelObjects.kamikazeCount > 0) {
+            if (--LevelObjects.kamikazeCount != 0) {
+                LevelObjects.kamikazeTimer = static_cast<uint8_t>(TweakKamikazeSfxTime_Stub());
+            }
+            TraceCall("PlaySfx");
+            PlaySfx(SfxKamikaze, LevelObjects.kamikazeX, 255);
+        }
+    }
+    if (BossMusicRunning) {
+        if (++BossMusicFrames >= 7680) {
+            BossMusicFrames = 0;
+        }
+    }
+}
+
+// ---- reset -----------------------------------------------------------------
+
+void ResetObjectPool(ObjectPool& pool)
+{
+    std::memset(pool.bitmap, 0, sizeof pool.bitmap);
+    pool.count = 0;
+    pool.head = nullptr;
+    pool.tail = nullptr;
+    pool.updating = 0;
+    pool.passCounter = 255;
+}
+
+void ResetLevelObjectState() { LevelObjects = LevelObjectState{}; }
+
+void ResetObjects(ObjectPool& pool)
+{
+    TraceCall("ResetObjects");
+    ResetObjectPool(pool);
+    for (GameObject& o : pool.records) {
+        o.type = 0;
+        o.hittable = 0;
+    }
+    ResetObjectLists();
+    BulletCount = 0;
+    ResetLevelObjectState();
+    BossSfxSlot = 255;
+    BossMusicRunning = 0;
+    BossMusicFrames = 0;
+    BossTimedOut = 0;
+}

@@ -1,0 +1,287 @@
+#include "startup/main_flow.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "Exception.h"
+#include "MemoryRoutines.h"
+#include "ProcessPriority.h"
+#include "fatal.h"
+#include "startup/library_calls.h"
+#include "sound/music.h"
+#include "sound/sfx.h"
+#include "levelrun/game_tweak.h"
+#include "levelrun/level_tweak.h"
+#include "levelrun/player_tweak.h"
+#include "startup/save_data_overwrite_tweak.h"
+#include "tweak/engine_tweak_groups.h"
+#include "tweak/tweak_set.h"
+#include "input/input_recording.h"
+#include "save/options.h"
+#include "save/save_file.h"
+#include "score/highscores.h"
+#include "levelrun/call_trace.h"
+#include "levelrun/frame_timer.h"
+#include "levelrun/level_run.h"
+#include "objects/object_registry.h"
+#include "objects/objects.h"
+#include "stubs/stubs.h"
+
+uint32_t AltPalette[128];
+MemoryRoutines GameMemoryRoutines;
+void* ScreenHandle = nullptr;
+void* MenuFont = nullptr;
+
+namespace {
+
+PlayLevelFn g_playLevel = nullptr;
+void (*g_soundInit)() = nullptr;
+std::string g_programFolder;
+
+void SaveGame()
+{
+    TraceCall("WriteSaveFile");
+    WriteSaveFile(GameOptions); // a file that cannot be written is skipped
+}
+bool g_firstPass = true;
+bool g_particlesAdjusted = false;
+
+void CallPlayLevel(LevelSession& s) { (g_playLevel ? g_playLevel : PlayLevel)(s); }
+
+constexpr const char* kPermanentBanks[9] = {"standard", "standard2", "explosions", "player", "pod",
+                                            "submenu", "continue", "stageclear", "highscore_font"};
+constexpr int kPermanentSlots[9] = {0, 1, 2, 3, 4, 7, 8, 9, 10};
+
+void AfterSixthLevel()
+{
+    TraceCall("AfterSixthLevel");
+    Options& o = GameOptions;
+    if (CurrentLoop == o.loopsUnlocked && o.loopsUnlocked < 3) {
+        ++o.loopsUnlocked;
+    }
+    RunEnding_Stub();
+    const char stage[4] = {static_cast<char>('1' + CurrentLoop), '-', 'E', 0};
+    CheckScoreAndEnterName(stage);
+    ShowRanking_Stub();
+    SaveGame();
+}
+
+} // namespace
+
+void SetPlayLevelFn(PlayLevelFn fn) { g_playLevel = fn; }
+
+void SetSoundInitFn(void (*fn)()) { g_soundInit = fn; }
+
+void ResetOncePerRunFlags()
+{
+    g_particlesAdjusted = false;
+    ClearBlastSizesFlag_Stub();
+}
+
+void LoadAltPalette(const char* name)
+{
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) {
+        Fatal(6, 0);
+    }
+    uint8_t rgb[384] = {};
+    const size_t got = std::fread(rgb, 1, sizeof rgb, f);
+    std::fclose(f);
+    if (got != sizeof rgb) {
+        Fatal(6, 1);
+    }
+    for (int i = 0; i < 128; ++i) {
+        AltPalette[i] = 0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    }
+    AltPalette[115] &= 0x00FFFFFFu;
+}
+
+void RunStaticInitialisers()
+{
+    InitFrameTimer();
+    FillObjectTypeTable();
+    RegisterEngineTweakGroups();
+    RegisterAllObjectTypes();
+    TraceCall("FillObjectTypeTable");
+}
+
+void StartUp()
+{
+    TraceCall("InitMemoryRoutines");                    // 1
+    InitMemoryRoutines(GameMemoryRoutines);
+    TraceCall("SetProcessPriority");                    // 2
+    SetProcessPriority(2);
+    LibInit();                                    // 3
+    ScreenHandle = LibSetVideoMode(640, 480, 0, 7, 0x10); // 4
+    TraceCall("InitSound");                             // 5
+    (g_soundInit ? g_soundInit : InitSound)();
+    TraceCall("SetMusicSilent");                        // 6
+    ResetMusicState();
+    LoadEnemyLists_Stub();                              // 7
+    TraceCall("LoadAltPalette");                        // 8
+    LoadAltPalette("level2_alt_pal");
+    NameSoundTweakEntries_Stub();                       // 9
+    ReloadTweaks(0);                                    // 10
+    SetUpDebugMenu_Stub();                              // 11
+    ResetWaterLine_Stub();                              // 12
+    ResetBankPools_Stub();
+    ResetBankSlots_Stub();                              // 13
+    MenuFont = LibCreateFont("arial.ttf", 22, 0, 8); // 14
+    for (int i = 0; i < 9; ++i) {                       // 15
+        LoadGraphicsBank_Stub(kPermanentSlots[i], kPermanentBanks[i], i < 5);
+    }
+    ResetOncePerRunFlags();                             // 16
+    TraceCall("InitInputRecording");                    // 17
+    {
+        std::error_code ec;
+        InitInputRecordingAt(g_programFolder.empty() ? std::filesystem::current_path(ec).string() : g_programFolder,
+                             CurrentUtcTime());
+    }
+    // 18..21: score table reset, option defaults, the save file, then
+    // save_data_overwrite.num_loops.
+    TraceCall("ReadSaveFile");
+    ReadSaveFileAt(kSaveFileName, GameOptions, Highscores, SaveDataOverwriteTweak.num_loops);
+    CurrentLoop = 0;                                    // 22
+    g_firstPass = true;
+}
+
+void NewGameSetUp(int& nextLevel, uint32_t& nextCheckpoint)
+{
+    TraceCall("NewGameSetUp");
+    nextLevel = LevelTweak.start_level;
+    nextCheckpoint = static_cast<uint32_t>(LevelTweak.start_checkpoint);
+    PlayerRecord_Stub& p = Player_Stub;
+    p.speedSetting = 1;
+    SetScoreDigitsValue(p.score, 0);
+    SetScoreDigitsValue(p.shownScore, 0);
+    p.orbUpper = p.orbLower = 0;
+    p.mainWeapon = 0;
+    p.podPower = 0;
+    p.subKind = 0;
+    p.subLevel = 0;
+    p.lives = PlayerTweak.start_lives;
+    p.continues = PlayerTweak.start_continues;
+}
+
+void CheckScoreAndEnterName(const char* stage)
+{
+    if (HighscoreQualifies(Player_Stub.score)) {
+        char name[4] = {};
+        NameEntry_Stub(name);
+        TraceCall("HighscoreInsert");
+        HighscoreInsert(name, stage, Player_Stub.score);
+    }
+}
+
+void RunOuterLoop()
+{
+    for (;;) {
+        // 1. front end
+        if (GameTweak.show_title) {
+            FrontEnd_Stub(g_firstPass);
+            SaveGame();
+        }
+        // 2.
+        ReloadTweaks(CurrentLoop);
+        g_firstPass = false;
+        // 3.
+        int nextLevel = 0;
+        uint32_t nextCheckpoint = 0;
+        NewGameSetUp(nextLevel, nextCheckpoint);
+        // 4.
+        if (!g_particlesAdjusted) {
+            AdjustParticleFrames_Stub();
+            g_particlesAdjusted = true;
+        }
+        // 5.
+        InitBlastSizes_Stub();
+        // 6. level loop
+        bool toTitle = false;
+        while (!toTitle) {
+            LevelSession session;
+            session.checkpoint = nextCheckpoint;
+            session.level = static_cast<uint8_t>(nextLevel > 5 ? 5 : (nextLevel < 0 ? 0 : nextLevel));
+            CallPlayLevel(session);
+            switch (session.result) {
+            case LevelCleared:
+                ++nextLevel;
+                nextCheckpoint = 0;
+                if (nextLevel >= 6) {
+                    AfterSixthLevel();
+                    toTitle = true;
+                }
+                break;
+            case LevelRestart:
+                ReloadTweaks(CurrentLoop);
+                LoadEnemyLists_Stub();
+                NewGameSetUp(nextLevel, nextCheckpoint);
+                break;
+            case LevelGameOver:
+                SaveGame();
+                toTitle = true;
+                break;
+            case LevelQuitProgram:
+                return;
+            case LevelJump:
+                nextLevel = session.level;
+                nextCheckpoint = session.checkpoint;
+                break;
+            case LevelBackToTitle:
+                toTitle = true;
+                break;
+            default:
+                break; // the same level and checkpoint again
+            }
+        }
+    }
+}
+
+void ReloadTweaks(int loop)
+{
+    TraceCall("LoadTweakSet");
+    LoadTweakSet(loop);
+}
+
+bool ExitSequence()
+{
+    FreePoolTextures_Stub();
+    CopyDebugMenuBack_Stub();
+    TraceCall("SaveTweakSets");
+    const bool saved = SaveTweakSets(); // every write is tried; failures are reported
+    FlushInputRecording();
+    LibQuit();
+    return saved;
+}
+
+int ZarnMain(const std::string& programFolder)
+{
+    g_programFolder = programFolder;
+    std::error_code ec;
+    std::filesystem::current_path(programFolder, ec);
+    if (ec) {
+        std::fprintf(stderr, "Cannot enter the program folder %s\n", programFolder.c_str());
+        return 1;
+    }
+    try {
+        RunStaticInitialisers();
+        StartUp();
+        RunOuterLoop();
+        return ExitSequence() ? 0 : 1;
+    } catch (const Exception& e) {
+        char line[768];
+        FormatException(e, line, sizeof line);
+        std::fprintf(stderr, "\nUncaught exception\n------------------\n%s\n", line);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "\nUncaught exception\n------------------\n%s\n", e.what());
+    } catch (const FatalError& e) {
+        throw; // a test's fatal-error handler: let the test see it
+    } catch (...) {
+        std::fprintf(stderr, "\nUncaught exception\n------------------\n(unknown)\n");
+    }
+    std::fflush(stderr);
+    FlushInputRecording(); // keep the recording of the run that failed
+    LibQuit();
+    return 1;
+}

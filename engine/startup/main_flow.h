@@ -1,0 +1,62 @@
+// The program's start-up, its outer flow between the front end and games,
+// and the orderly exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "levelrun/level_state.h"
+
+// The level run the flow calls; tests put a scripted one in its place.
+using PlayLevelFn = void (*)(LevelSession&);
+void SetPlayLevelFn(PlayLevelFn fn); // nullptr restores PlayLevel
+
+// Start-up step 5 (InitSound); tests put one without a sound device in its
+// place. nullptr restores InitSound.
+void SetSoundInitFn(void (*fn)());
+
+// The game's own memory copy and fill routines, chosen at start-up.
+struct MemoryRoutines;
+extern MemoryRoutines GameMemoryRoutines;
+
+// The target palette of the level-2 colour blend.
+extern uint32_t AltPalette[128];
+extern void* ScreenHandle;
+extern void* MenuFont;
+
+// Reads "level2_alt_pal" (fatal error 6: sub-code 0 when it is missing,
+// 1 when it is short).
+void LoadAltPalette(const char* name);
+
+// What runs before the program's entry in the original: the frame timer,
+// the object type table (with every module's handler registrations), the
+// program's static strings.
+void RunStaticInitialisers();
+
+// Clears the once-per-run flags (particle frames adjusted, blast sizes
+// looked up): start-up step 16.
+void ResetOncePerRunFlags();
+
+// Start-up steps 1..22.
+void StartUp();
+
+// The outer loop until a level run returns LevelQuitProgram.
+void RunOuterLoop();
+
+// Exit steps 1..4. False when a tweak file or dump could not be written
+// (the other writes and the library's shutdown still happen).
+bool ExitSequence();
+
+// Loads the tweak set of a loop.
+void ReloadTweaks(int loop);
+
+// New-game values of the ship record and the next level and checkpoint.
+void NewGameSetUp(int& nextLevel, uint32_t& nextCheckpoint);
+
+// The score-table check with its name entry, for a stage text of three characters.
+void CheckScoreAndEnterName(const char* stage);
+
+// The whole program: working folder, static initialisers, start-up, flow,
+// exit. Reports an uncaught exception, still shuts the library down and
+// returns 1 then; 0 after a normal exit.
+int ZarnMain(const std::string& programFolder);

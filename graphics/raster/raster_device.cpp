@@ -1,0 +1,365 @@
+// The raster device: buffers, the current pipeline state, scene recording
+// and the band-parallel execution of a scene.
+#include "raster_device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "raster_internal.h"
+#include "worker_pool.h"
+
+namespace qvd::raster {
+
+using detail::Command;
+using detail::DrawState;
+
+namespace {
+
+// Depth storage: 2 or 4 bytes a pixel, zero-initialised.
+struct DepthBuffer {
+    std::vector<uint32_t> words;  // storage for either width
+
+    void Allocate(int width, int height, DepthFormat format)
+    {
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        const size_t bytes = pixels * (format == DepthFormat::D24 ? 4 : 2);
+        words.assign((bytes + 3) / 4, 0u);
+    }
+    void* Data() { return words.data(); }
+    const void* Data() const { return words.data(); }
+};
+
+uint32_t ReadDepth(const void* base, int pitch, int x, int y, DepthFormat format)
+{
+    const size_t at = static_cast<size_t>(y) * pitch + x;
+    if (format == DepthFormat::D24) {
+        return static_cast<const uint32_t*>(base)[at];
+    }
+    return static_cast<const uint16_t*>(base)[at];
+}
+
+int DefaultWorkers()
+{
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : static_cast<int>(std::min(hw, 8u));
+}
+
+}  // namespace
+
+struct Device::Impl {
+    int width;
+    int height;
+    DepthFormat format;
+    std::vector<uint32_t> colour;
+    DepthBuffer depth;
+
+    // Depth buffers of texture targets, one per target size, kept for the
+    // device's life (recorded commands may point into any of them).
+    std::map<std::pair<int, int>, DepthBuffer> target_depths;
+
+    DrawState state;
+    bool texture_target = false;
+    int projection_width = 0;
+    int projection_height = 0;
+
+    bool in_scene = false;
+    std::vector<Command> commands;
+    bool fast_path = true;
+    bool simd = true;
+    detail::WorkerPool pool;
+
+    void BindBackBuffer()
+    {
+        texture_target = false;
+        BindTarget(nullptr, &state);
+    }
+
+    void ResetScissor() { ResetScissor(&state); }
+
+    static void ResetScissor(DrawState* s)
+    {
+        s->sc_left = 0;
+        s->sc_top = 0;
+        s->sc_right = s->width;
+        s->sc_bottom = s->height;
+    }
+
+    // Points the buffers of *s at a target (null: the back buffer) and resets
+    // its scissor. A texture target gets the texture-target depth buffer,
+    // re-allocated (zeroed) when the target's size changes.
+    void BindTarget(const TargetView* target, DrawState* s)
+    {
+        if (target == nullptr) {
+            s->colour = colour.data();
+            s->pitch = width;
+            s->width = width;
+            s->height = height;
+            s->target_alpha = false;
+            s->depth = depth.Data();
+            s->depth_pitch = width;
+            ResetScissor(s);
+            return;
+        }
+        if (target->pixels == nullptr || target->width <= 0 || target->height <= 0 ||
+            target->pitch < target->width) {
+            s->colour = nullptr;  // nothing to draw into
+            s->width = 0;
+            s->height = 0;
+            ResetScissor(s);
+            return;
+        }
+        DepthBuffer& buffer = target_depths[{target->width, target->height}];
+        if (buffer.words.empty()) {
+            buffer.Allocate(target->width, target->height, format);
+        }
+        s->colour = target->pixels;
+        s->pitch = target->pitch;
+        s->width = target->width;
+        s->height = target->height;
+        s->target_alpha = true;
+        s->depth = buffer.Data();
+        s->depth_pitch = target->width;
+        ResetScissor(s);
+    }
+
+    void Execute(const Command* first, size_t count)
+    {
+        const int bands = pool.Count();
+        const bool fast = fast_path;
+        const bool vector = simd;
+        const std::function<void(int)> job = [=](int band) {
+            for (size_t k = 0; k < count; ++k) {
+                detail::ExecuteCommand(first[k], detail::Band{band, bands}, fast, vector);
+            }
+        };
+        pool.Run(job);
+    }
+
+    void Submit(const Command& command)
+    {
+        if (in_scene) {
+            commands.push_back(command);
+        } else {
+            Execute(&command, 1);
+        }
+    }
+};
+
+Device::Device(int width, int height, int depth_bits) : impl_(std::make_unique<Impl>())
+{
+    Impl& d = *impl_;
+    d.width = std::max(width, 1);
+    d.height = std::max(height, 1);
+    d.format = depth_bits == 24 ? DepthFormat::D24 : DepthFormat::D16;
+    d.colour.assign(static_cast<size_t>(d.width) * d.height, 0xFF000000u);
+    d.depth.Allocate(d.width, d.height, d.format);
+    d.state.depth_format = d.format;
+    d.projection_width = d.width;
+    d.projection_height = d.height;
+    d.BindBackBuffer();
+    d.pool.SetCount(DefaultWorkers());
+}
+
+Device::~Device() = default;
+
+int Device::Width() const { return impl_->width; }
+int Device::Height() const { return impl_->height; }
+DepthFormat Device::GetDepthFormat() const { return impl_->format; }
+const uint32_t* Device::Colour() const { return impl_->colour.data(); }
+uint32_t* Device::Colour() { return impl_->colour.data(); }
+int Device::ColourPitch() const { return impl_->width; }
+
+void Device::CopyFrame(uint32_t* dst, int dst_pitch) const
+{
+    const Impl& d = *impl_;
+    for (int y = 0; y < d.height; ++y) {
+        std::memcpy(dst + static_cast<size_t>(y) * dst_pitch, d.colour.data() + static_cast<size_t>(y) * d.width,
+                    static_cast<size_t>(d.width) * sizeof(uint32_t));
+    }
+}
+
+uint32_t Device::DepthAt(int x, int y) const
+{
+    const Impl& d = *impl_;
+    if (x < 0 || y < 0 || x >= d.width || y >= d.height) {
+        return 0;
+    }
+    return ReadDepth(d.depth.Data(), d.width, x, y, d.format);
+}
+
+uint32_t Device::TargetDepthAt(int x, int y) const
+{
+    const Impl& d = *impl_;
+    if (!d.texture_target || d.state.colour == nullptr || x < 0 || y < 0 || x >= d.state.width ||
+        y >= d.state.height) {
+        return 0;
+    }
+    return ReadDepth(d.state.depth, d.state.depth_pitch, x, y, d.format);
+}
+
+void Device::BeginScene()
+{
+    impl_->in_scene = true;
+}
+
+void Device::EndScene()
+{
+    Impl& d = *impl_;
+    if (!d.in_scene) {
+        return;
+    }
+    d.in_scene = false;
+    if (!d.commands.empty()) {
+        d.Execute(d.commands.data(), d.commands.size());
+    }
+    d.commands.clear();
+}
+
+bool Device::InScene() const
+{
+    return impl_->in_scene;
+}
+
+void Device::SetRenderTarget(const TargetView* target)
+{
+    Impl& d = *impl_;
+    d.texture_target = target != nullptr;
+    d.BindTarget(target, &d.state);
+}
+
+void Device::SetProjection(int width, int height)
+{
+    impl_->projection_width = width;
+    impl_->projection_height = height;
+}
+
+void Device::SetColourOp(ColourOp op)
+{
+    impl_->state.op = op;
+}
+
+void Device::SetTexture(const TextureView* texture)
+{
+    DrawState& s = impl_->state;
+    if (texture != nullptr && texture->pixels != nullptr && texture->width > 0 && texture->height > 0 &&
+        texture->pitch >= texture->width) {
+        s.texture = *texture;
+        s.textured = true;
+    } else {
+        s.texture = TextureView{};
+        s.textured = false;
+    }
+}
+
+void Device::SetAlphaBlend(bool on)
+{
+    impl_->state.blend = on;
+}
+
+void Device::SetAlphaRef(uint8_t ref)
+{
+    impl_->state.ref = ref;
+}
+
+void Device::SetDepthFunc(uint32_t func)
+{
+    if (func >= 1 && func <= 8) {
+        impl_->state.func = static_cast<uint8_t>(func);
+    }
+}
+
+void Device::SetFilter(Filter filter)
+{
+    impl_->state.filter = filter;
+}
+
+void Device::SetScissor(ScissorRect rect)
+{
+    DrawState& s = impl_->state;
+    s.sc_left = std::clamp(rect.left, 0, s.width);
+    s.sc_top = std::clamp(rect.top, 0, s.height);
+    s.sc_right = std::clamp(rect.right, s.sc_left, s.width);
+    s.sc_bottom = std::clamp(rect.bottom, s.sc_top, s.height);
+}
+
+void Device::DrawIndexed(Primitive primitive, const Vertex* vertices, uint32_t min_vertex,
+                         uint32_t num_vertices, const uint16_t* indices, uint32_t start_index,
+                         uint32_t primitive_count)
+{
+    Impl& d = *impl_;
+    if (vertices == nullptr || indices == nullptr || primitive_count == 0 || d.state.colour == nullptr) {
+        return;
+    }
+    Command c;
+    c.type = Command::kDraw;
+    c.primitive = primitive;
+    c.state = d.state;
+    c.vertices = vertices;
+    c.min_vertex = min_vertex;
+    c.num_vertices = num_vertices;
+    c.indices = indices;
+    c.start_index = start_index;
+    c.count = primitive_count;
+    d.Submit(c);
+}
+
+void Device::Clear(bool colour, bool depth, uint32_t argb, float z)
+{
+    Impl& d = *impl_;
+    if ((!colour && !depth) || d.state.colour == nullptr) {
+        return;
+    }
+    Command c;
+    c.type = Command::kClear;
+    c.state = d.state;
+    c.clear_colour = colour;
+    c.clear_depth = depth;
+    c.clear_argb = argb;
+    c.clear_depth_value = QuantiseDepth(z, d.format);
+    d.Submit(c);
+}
+
+void Device::ClearTarget(const TargetView* target, bool colour, bool depth, uint32_t argb, float z)
+{
+    Impl& d = *impl_;
+    if (!colour && !depth) {
+        return;
+    }
+    Command c;
+    c.type = Command::kClear;
+    c.state = d.state;
+    d.BindTarget(target, &c.state);
+    if (c.state.colour == nullptr) {
+        return;
+    }
+    c.clear_colour = colour;
+    c.clear_depth = depth;
+    c.clear_argb = argb;
+    c.clear_depth_value = QuantiseDepth(z, d.format);
+    d.Submit(c);
+}
+
+void Device::SetWorkerCount(int count)
+{
+    impl_->pool.SetCount(count);
+}
+
+int Device::WorkerCount() const
+{
+    return impl_->pool.Count();
+}
+
+void Device::SetFastPathEnabled(bool on)
+{
+    impl_->fast_path = on;
+}
+
+void Device::SetSimdEnabled(bool on)
+{
+    impl_->simd = on;
+}
+
+}  // namespace qvd::raster

@@ -1,0 +1,264 @@
+// Randomised scenes: the fast path against the general path, and 1 against 3
+// against 8 workers, must give the same bits in colour and depth.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster_device.h"
+#include "test_textures.h"
+
+namespace {
+
+using qvd::raster::Device;
+using qvd::raster::Primitive;
+using qvd::raster::Vertex;
+using raster_test::TestTexture;
+
+struct Rng {
+    uint64_t s;
+    uint32_t Next()
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    int Range(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+    bool Chance(int percent) { return Range(0, 99) < percent; }
+    float Frac() { return static_cast<float>(Range(0, 7)) / 8.0f; }
+};
+
+constexpr int kW = 97;
+constexpr int kH = 61;
+
+// A scene is a list of operations replayed on any device.
+struct Scene {
+    std::vector<std::unique_ptr<TestTexture>> textures;
+    std::vector<qvd::raster::TextureView> views;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    struct Op {
+        enum Kind { kDraw, kBlend, kRef, kFunc, kFilter, kTexture, kOp, kScissor, kClear } kind;
+        int a = 0, b = 0, c = 0, d = 0;
+        Primitive prim = Primitive::TriangleList;
+        uint32_t first_index = 0, count = 0;
+    };
+    std::vector<Op> ops;
+};
+
+uint32_t RandomColour(Rng& r)
+{
+    static const uint32_t alphas[] = {0x00, 0x40, 0x7F, 0x80, 0x81, 0xC0, 0xFF};
+    return (alphas[r.Range(0, 6)] << 24) | (r.Next() & 0xFFFFFF);
+}
+
+void AddQuad(Scene& s, Rng& r)
+{
+    const bool fractional = r.Chance(30);
+    float x0 = static_cast<float>(r.Range(-20, kW)), y0 = static_cast<float>(r.Range(-20, kH));
+    if (fractional) {
+        x0 += r.Frac();
+        y0 += r.Frac();
+    }
+    const float w = static_cast<float>(r.Range(1, 60)), h = static_cast<float>(r.Range(1, 40));
+    const bool flat = r.Chance(70);
+    // 0xFF808080 and white leave texels unchanged (the unmodulated spans).
+    const uint32_t c = r.Chance(30) ? (r.Chance(70) ? 0xFF808080u : 0xFFFFFFFFu) : RandomColour(r);
+    const float z = static_cast<float>(r.Range(-100, 131172)) / 131072.0f;
+    // Unit texel steps (fast-path material), scaled ones, or mirrored ones.
+    const float u0 = static_cast<float>(r.Range(-40, 40)), v0 = static_cast<float>(r.Range(-40, 40));
+    const int mode = r.Range(0, 3);
+    float du = w, dv = h;
+    if (mode == 1) {
+        du = -w;
+    } else if (mode == 2) {
+        du = w * 1.5f;
+        dv = h * 0.5f;
+    }
+    const uint16_t base = static_cast<uint16_t>(s.vertices.size());
+    for (int k = 0; k < 4; ++k) {
+        const float fx = (k & 1) ? 1.0f : 0.0f, fy = (k & 2) ? 1.0f : 0.0f;
+        const uint32_t colour = flat ? c : RandomColour(r);
+        const float vz = flat || r.Chance(50) ? z : static_cast<float>(r.Range(0, 131072)) / 131072.0f;
+        s.vertices.push_back({x0 + fx * w, y0 + fy * h, vz, colour, u0 + fx * du, v0 + fy * dv});
+    }
+    const uint32_t first = static_cast<uint32_t>(s.indices.size());
+    for (uint16_t i : {0, 1, 2, 1, 2, 3}) {
+        s.indices.push_back(static_cast<uint16_t>(base + i));
+    }
+    s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::TriangleList, first, 2});
+}
+
+void AddTriangles(Scene& s, Rng& r)
+{
+    const uint16_t base = static_cast<uint16_t>(s.vertices.size());
+    const int n = r.Range(1, 4);
+    for (int k = 0; k < n * 3; ++k) {
+        s.vertices.push_back({static_cast<float>(r.Range(-200, kW * 8 + 200)) / 8.0f,
+                              static_cast<float>(r.Range(-200, kH * 8 + 200)) / 8.0f,
+                              static_cast<float>(r.Range(0, 131072)) / 131072.0f, RandomColour(r),
+                              static_cast<float>(r.Range(-64, 64)) / 4.0f, static_cast<float>(r.Range(-64, 64)) / 4.0f});
+    }
+    const uint32_t first = static_cast<uint32_t>(s.indices.size());
+    for (int k = 0; k < n * 3; ++k) {
+        s.indices.push_back(static_cast<uint16_t>(base + k));
+    }
+    s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::TriangleList, first, static_cast<uint32_t>(n)});
+}
+
+void AddLines(Scene& s, Rng& r)
+{
+    const uint16_t base = static_cast<uint16_t>(s.vertices.size());
+    const int n = r.Range(1, 5);
+    for (int k = 0; k < n * 2; ++k) {
+        s.vertices.push_back({static_cast<float>(r.Range(-80, kW * 4 + 80)) / 4.0f,
+                              static_cast<float>(r.Range(-80, kH * 4 + 80)) / 4.0f,
+                              static_cast<float>(r.Range(0, 131072)) / 131072.0f, RandomColour(r), 0, 0});
+    }
+    const uint32_t first = static_cast<uint32_t>(s.indices.size());
+    for (int k = 0; k < n * 2; ++k) {
+        s.indices.push_back(static_cast<uint16_t>(base + k));
+    }
+    s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::LineList, first, static_cast<uint32_t>(n)});
+}
+
+Scene MakeScene(uint64_t seed)
+{
+    Rng r{seed};
+    Scene s;
+    for (int t = 0; t < 3; ++t) {
+        const int w = t == 2 ? 13 : 16 << t, h = t == 2 ? 7 : 8 << t;  // one texture of no power-of-two size
+        auto tex = std::make_unique<TestTexture>(w, h);
+        for (uint32_t& p : tex->pixels) {
+            p = RandomColour(r);
+        }
+        s.views.push_back(tex->view());
+        s.textures.push_back(std::move(tex));
+    }
+    s.vertices.reserve(8000);
+    const int ops = 150;
+    for (int k = 0; k < ops; ++k) {
+        const int pick = r.Range(0, 99);
+        if (pick < 45) {
+            AddQuad(s, r);
+        } else if (pick < 55) {
+            AddTriangles(s, r);
+        } else if (pick < 62) {
+            AddLines(s, r);
+        } else if (pick < 68) {
+            s.ops.push_back({Scene::Op::kBlend, r.Range(0, 1)});
+        } else if (pick < 74) {
+            s.ops.push_back({Scene::Op::kRef, r.Chance(50) ? 0 : r.Range(0, 255)});
+        } else if (pick < 80) {
+            s.ops.push_back({Scene::Op::kFunc, r.Range(1, 8)});
+        } else if (pick < 84) {
+            s.ops.push_back({Scene::Op::kFilter, r.Chance(70) ? 0 : 1});
+        } else if (pick < 91) {
+            s.ops.push_back({Scene::Op::kTexture, r.Range(-1, 2)});
+        } else if (pick < 94) {
+            s.ops.push_back({Scene::Op::kOp, r.Range(0, 1)});
+        } else if (pick < 98) {
+            const int x = r.Range(-10, kW), y = r.Range(-10, kH);
+            s.ops.push_back({Scene::Op::kScissor, x, y, x + r.Range(-5, kW), y + r.Range(-5, kH)});
+        } else {
+            s.ops.push_back({Scene::Op::kClear, r.Range(1, 3), static_cast<int>(RandomColour(r)), r.Range(0, 100)});
+        }
+    }
+    return s;
+}
+
+void Replay(const Scene& s, Device& d)
+{
+    d.BeginScene();
+    for (const Scene::Op& op : s.ops) {
+        switch (op.kind) {
+        case Scene::Op::kDraw:
+            d.DrawIndexed(op.prim, s.vertices.data(), 0, static_cast<uint32_t>(s.vertices.size()), s.indices.data(),
+                          op.first_index, op.count);
+            break;
+        case Scene::Op::kBlend: d.SetAlphaBlend(op.a != 0); break;
+        case Scene::Op::kRef: d.SetAlphaRef(static_cast<uint8_t>(op.a)); break;
+        case Scene::Op::kFunc: d.SetDepthFunc(static_cast<uint32_t>(op.a)); break;
+        case Scene::Op::kFilter: d.SetFilter(op.a ? qvd::raster::Filter::Linear : qvd::raster::Filter::Point); break;
+        case Scene::Op::kTexture: d.SetTexture(op.a < 0 ? nullptr : &s.views[static_cast<size_t>(op.a)]); break;
+        case Scene::Op::kOp:
+            d.SetColourOp(op.a ? qvd::raster::ColourOp::Modulate2x : qvd::raster::ColourOp::Modulate);
+            break;
+        case Scene::Op::kScissor: d.SetScissor({op.a, op.b, op.c, op.d}); break;
+        case Scene::Op::kClear:
+            d.Clear((op.a & 1) != 0, (op.a & 2) != 0, static_cast<uint32_t>(op.b), static_cast<float>(op.c) / 100.0f);
+            break;
+        }
+    }
+    d.EndScene();
+}
+
+struct Frame {
+    std::vector<uint32_t> colour;
+    std::vector<uint32_t> depth;
+};
+
+Frame Render(const Scene& s, int workers, bool fast, int depth_bits, bool simd = true)
+{
+    Device d(kW, kH, depth_bits);
+    d.SetWorkerCount(workers);
+    d.SetFastPathEnabled(fast);
+    d.SetSimdEnabled(simd);
+    Replay(s, d);
+    Frame f;
+    f.colour.assign(d.Colour(), d.Colour() + kW * kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            f.depth.push_back(d.DepthAt(x, y));
+        }
+    }
+    return f;
+}
+
+int CountDifferences(const Frame& a, const Frame& b)
+{
+    int n = 0;
+    for (size_t k = 0; k < a.colour.size(); ++k) {
+        n += a.colour[k] != b.colour[k] || a.depth[k] != b.depth[k];
+    }
+    return n;
+}
+
+TEST(RasterEquivalence, FastPathMatchesGeneralPathBitForBit)
+{
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        const Scene s = MakeScene(seed);
+        for (int bits : {16, 24}) {
+            const Frame general = Render(s, 1, false, bits);
+            const Frame fast = Render(s, 1, true, bits);
+            ASSERT_EQ(CountDifferences(general, fast), 0) << "seed " << seed << " depth " << bits;
+            const Frame scalar = Render(s, 1, true, bits, false);
+            ASSERT_EQ(CountDifferences(general, scalar), 0) << "seed " << seed << " depth " << bits << " no simd";
+        }
+    }
+}
+
+TEST(RasterEquivalence, OneThreeAndEightWorkersGiveTheSameFrame)
+{
+    for (uint64_t seed = 100; seed <= 130; ++seed) {
+        const Scene s = MakeScene(seed);
+        const Frame one = Render(s, 1, true, 16);
+        ASSERT_EQ(CountDifferences(one, Render(s, 3, true, 16)), 0) << "seed " << seed;
+        ASSERT_EQ(CountDifferences(one, Render(s, 8, true, 16)), 0) << "seed " << seed;
+        ASSERT_EQ(CountDifferences(one, Render(s, 8, false, 16)), 0) << "seed " << seed;
+    }
+}
+
+TEST(RasterEquivalence, ScenesActuallyDrawSomething)
+{
+    // Guards the two tests above against comparing empty frames.
+    const Scene s = MakeScene(7);
+    const Frame f = Render(s, 1, true, 16);
+    int drawn = 0;
+    for (uint32_t p : f.colour) {
+        drawn += p != 0xFF000000u;
+    }
+    EXPECT_GT(drawn, kW * kH / 4);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// A level run driven by a script of live button masks, on a fake clock.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "levelrun/frame_timer.h"
+#include "levelrun/level_run.h"
+#include "spine_fixture.h"
+
+class FakeClock final : public FrameClock {
+public:
+    double t = 1000.0;
+    double stepPerRead = 1.0 / 60.0;
+    int sleeps = 0;
+    double Now() override
+    {
+        const double now = t;
+        t += stepPerRead;
+        return now;
+    }
+    void SleepMs(int ms) override
+    {
+        ++sleeps;
+        t += ms / 1000.0;
+    }
+};
+
+// The script: frame -> live mask; frames past its end press Escape.
+inline std::vector<uint32_t> g_script;
+// Optional per-frame action run when the frame's input is read.
+inline std::function<void(uint32_t)> g_frameAction;
+
+inline uint32_t ScriptedMask(uint32_t frame)
+{
+    if (g_frameAction) {
+        g_frameAction(frame);
+    }
+    return frame < g_script.size() ? g_script[frame] : ButtonEscape;
+}
+
+class LevelRunTest : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        SetFrameClock(&clock_);
+        InitFrameTimer();
+        LoadBankIntoSlot_Stub(5, 41); // "bg1b", required by level 1
+        g_script.clear();
+        g_frameAction = nullptr;
+        SetInputScript_Stub(ScriptedMask);
+        SetLevelPreSpawnHook_Stub(nullptr);
+        SetDebugMenuHook_Stub(nullptr);
+        SetStepObserver(nullptr);
+        PauseMenuResult_Stub = 0;
+        Player_Stub.lives = 2;
+        Player_Stub.continues = 1;
+        BossScrollStop = 0;
+    }
+    void TearDown() override
+    {
+        SetInputScript_Stub(nullptr);
+        SetLevelPreSpawnHook_Stub(nullptr);
+        SetDebugMenuHook_Stub(nullptr);
+        SetStepObserver(nullptr);
+        g_frameAction = nullptr;
+        SetFrameClock(nullptr);
+        SpineTest::TearDown();
+    }
+
+    LevelSession Run(uint8_t level = 0, uint32_t checkpoint = 0)
+    {
+        LevelSession s;
+        s.level = level;
+        s.checkpoint = checkpoint;
+        SetInputScript_Stub(ScriptedMask); // the script starts at frame 0 again
+        PlayLevel(s);
+        return s;
+    }
+
+    static int Count(const std::vector<std::string>& trace, const std::string& name)
+    {
+        return static_cast<int>(std::count(trace.begin(), trace.end(), name));
+    }
+
+    FakeClock clock_;
+};

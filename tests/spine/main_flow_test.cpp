@@ -1,0 +1,307 @@
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "Exception.h"
+#include "tweak/tweak_set.h"
+#include "save/save_file.h"
+#include "score/highscores.h"
+#include "level_run_fixture.h"
+#include "startup/main_flow.h"
+#include "test_support.h"
+
+namespace {
+
+struct PlayCall {
+    int level;
+    uint32_t checkpoint;
+};
+
+std::vector<PlayCall> g_calls;
+std::vector<LevelSession> g_results; // what each call returns (result, and level/checkpoint for jumps)
+size_t g_next = 0;
+
+void ScriptedPlayLevel(LevelSession& s)
+{
+    TraceCall("PlayLevel");
+    g_calls.push_back({s.level, s.checkpoint});
+    LevelSession r = g_next < g_results.size() ? g_results[g_next] : LevelSession{LevelQuitProgram, 0, 0};
+    ++g_next;
+    s.result = r.result;
+    if (r.result == LevelJump) {
+        s.level = r.level;
+        s.checkpoint = r.checkpoint;
+    }
+    AddScoreDigits(Player_Stub.score, MakeScoreDigits(100)); // a score that qualifies for the table
+}
+
+LevelSession Result(uint32_t r, uint8_t level = 0, uint32_t checkpoint = 0) { return LevelSession{r, checkpoint, level}; }
+
+class MainFlowTest : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        g_calls.clear();
+        g_results.clear();
+        g_next = 0;
+        SetPlayLevelFn(ScriptedPlayLevel);
+        SetSoundInitFn([] {}); // no sound device and no effect files here
+        ResetOncePerRunFlags();
+        SetCallTraceSink(&trace_);
+        old_ = std::filesystem::current_path();
+        // The program folder, with its parent holding the tweak tree.
+        prog_ = dir_.path() / "prog";
+        std::filesystem::create_directories(prog_);
+        std::filesystem::current_path(prog_); // the save file lands here
+        SetTweakWorkFolder(prog_);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(old_);
+        SetTweakWorkFolder({});
+        SetSoundInitFn(nullptr);
+        SetPlayLevelFn(nullptr);
+        SpineTest::TearDown();
+    }
+    void RunFlow(std::vector<LevelSession> results)
+    {
+        g_results = std::move(results);
+        RunOuterLoop();
+    }
+    // Writes the tuning variables as they are now into the tweak files of
+    // loop 0, so that the flow's loads read them back.
+    static void WriteTweakFilesFromMemory()
+    {
+        for (int f = 0; f < TweakFileCount; ++f) {
+            ASSERT_TRUE(SaveTweakFile(TweakFileName(f, 0).c_str(), TweakFileRoot(f)));
+        }
+    }
+    int Count(const std::string& n) const { return static_cast<int>(std::count(trace_.begin(), trace_.end(), n)); }
+    std::vector<int> Levels() const
+    {
+        std::vector<int> v;
+        for (const PlayCall& c : g_calls) {
+            v.push_back(c.level);
+        }
+        return v;
+    }
+    std::vector<std::string> trace_;
+    testing_support::TempDir dir_;
+    std::filesystem::path prog_;
+    std::filesystem::path old_;
+};
+
+TEST_F(MainFlowTest, WithoutTitleStraightIntoTheStartLevel)
+{
+    LevelTweak.start_level = 2;
+    LevelTweak.start_checkpoint = 3;
+    WriteTweakFilesFromMemory();
+    LevelTweak.start_level = 0; // the flow loads the files first
+    RunFlow({Result(LevelQuitProgram)});
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].level, 2);
+    EXPECT_EQ(g_calls[0].checkpoint, 3u);
+    EXPECT_EQ(Count("FrontEnd"), 0);
+    EXPECT_EQ(Count("WriteSaveFile"), 0);
+}
+
+TEST_F(MainFlowTest, TitlePassWritesTheSaveFile)
+{
+    GameTweak.show_title = 1;
+    RunFlow({Result(LevelQuitProgram)});
+    const std::vector<std::string> expected = {"FrontEnd", "WriteSaveFile", "LoadTweakSet", "NewGameSetUp",
+                                               "AdjustParticleFrames", "InitBlastSizes", "PlayLevel"};
+    EXPECT_EQ(trace_, expected);
+}
+
+TEST_F(MainFlowTest, SixLevelsLeadToTheEnding)
+{
+    RunFlow({Result(LevelCleared), Result(LevelCleared), Result(LevelCleared), Result(LevelCleared),
+             Result(LevelCleared), Result(LevelCleared), Result(LevelQuitProgram)});
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+    const auto it = std::find(trace_.begin(), trace_.end(), "AfterSixthLevel");
+    ASSERT_NE(it, trace_.end());
+    const std::vector<std::string> after(it + 1, it + 6);
+    EXPECT_EQ(after, (std::vector<std::string>{"RunEnding", "NameEntry", "HighscoreInsert", "ShowRanking", "WriteSaveFile"}));
+    EXPECT_EQ(GameOptions.loopsUnlocked, 1); // loop 0 was the highest unlocked
+    EXPECT_EQ(Count("AdjustParticleFrames"), 1);  // once per run
+    EXPECT_EQ(Count("InitBlastSizes"), 2);        // every title pass
+}
+
+TEST_F(MainFlowTest, LoopUnlockOnlyFromTheHighestAndAtMostThree)
+{
+    struct Case {
+        uint8_t loop, unlocked, after;
+    } cases[] = {{0, 0, 1}, {0, 2, 2}, {2, 2, 3}, {3, 3, 3}};
+    for (const Case& c : cases) {
+        g_calls.clear();
+        g_next = 0;
+        CurrentLoop = c.loop;
+        GameOptions.loopsUnlocked = c.unlocked;
+        RunFlow({Result(LevelJump, 5), Result(LevelCleared), Result(LevelQuitProgram)});
+        EXPECT_EQ(GameOptions.loopsUnlocked, c.after) << int(c.loop) << " " << int(c.unlocked);
+    }
+}
+
+TEST_F(MainFlowTest, GameOverSavesAndBackToTitleDoesNot)
+{
+    RunFlow({Result(LevelGameOver), Result(LevelBackToTitle), Result(LevelQuitProgram)});
+    EXPECT_EQ(Count("WriteSaveFile"), 1);
+    EXPECT_EQ(Count("LoadTweakSet"), 3); // one per title pass
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(MainFlowTest, JumpAboveFivePlaysTheSixthAndClearingItEnds)
+{
+    RunFlow({Result(LevelJump, 8, 2), Result(LevelCleared), Result(LevelQuitProgram)});
+    ASSERT_EQ(g_calls.size(), 3u);
+    EXPECT_EQ(g_calls[1].level, 5);
+    EXPECT_EQ(g_calls[1].checkpoint, 2u);
+    EXPECT_EQ(Count("AfterSixthLevel"), 1);
+    EXPECT_EQ(g_calls[2].level, 0); // a new game after the title pass
+}
+
+TEST_F(MainFlowTest, RestartStartsANewGameWithFreshTuning)
+{
+    PlayerTweak.start_lives = 7;
+    WriteTweakFilesFromMemory();
+    RunFlow({Result(LevelCleared), Result(LevelRestart), Result(LevelQuitProgram)});
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(Count("LoadEnemyLists"), 1);
+    EXPECT_EQ(Count("NewGameSetUp"), 2);
+    EXPECT_EQ(Count("LoadTweakSet"), 2);
+    EXPECT_EQ(Player_Stub.lives, 7);
+    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 100); // zeroed by the restart, then one more run
+}
+
+TEST_F(MainFlowTest, UnknownResultRunsTheSameLevelAgain)
+{
+    RunFlow({Result(LevelJump, 3, 4), Result(9), Result(LevelQuitProgram)});
+    ASSERT_EQ(g_calls.size(), 3u);
+    EXPECT_EQ(g_calls[2].level, 3);
+    EXPECT_EQ(g_calls[2].checkpoint, 4u);
+}
+
+TEST_F(MainFlowTest, ExitSequenceOrder)
+{
+    ExitSequence();
+    EXPECT_EQ(trace_, (std::vector<std::string>{"FreePoolTextures", "CopyDebugMenuBack", "SaveTweakSets", "QVD_Quit"}));
+}
+
+class StartUpTest : public MainFlowTest {
+protected:
+    void WritePalette(size_t bytes)
+    {
+        std::vector<uint8_t> p(bytes);
+        for (size_t i = 0; i < bytes; ++i) {
+            p[i] = static_cast<uint8_t>(i * 7);
+        }
+        testing_support::WriteFile(prog_ / "level2_alt_pal", p);
+    }
+};
+
+TEST_F(StartUpTest, StepsInOrder)
+{
+    WritePalette(384);
+    StartUp();
+    const std::vector<std::string> expected = {
+        "InitMemoryRoutines", "SetProcessPriority", "QVD_Init", "QVD_SetVideoMode", "InitSound", "SetMusicSilent",
+        "LoadEnemyLists", "LoadAltPalette", "NameSoundTweakEntries", "LoadTweakSet", "SetUpDebugMenu",
+        "ResetWaterLine", "ResetBankPools", "ResetBankSlots", "QVD_CreateFont", "LoadGraphicsBank",
+        "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank",
+        "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "ClearBlastSizesFlag", "InitInputRecording",
+        "ReadSaveFile"};
+    EXPECT_EQ(trace_, expected);
+    EXPECT_EQ(CurrentLoop, 0);
+    EXPECT_EQ(GameOptions.sfxVolume, 3);
+    EXPECT_EQ(GameOptions.musicVolume, 3);
+    EXPECT_NE(ScreenHandle, nullptr);
+    EXPECT_NE(MenuFont, nullptr);
+}
+
+TEST_F(StartUpTest, StaticInitialisersComeFirst)
+{
+    RunStaticInitialisers();
+    EXPECT_EQ(trace_, (std::vector<std::string>{"InitFrameTimer", "FillObjectTypeTable"}));
+    EXPECT_STREQ(ObjectTypeTable[205].name, "MineBullet_B6");
+}
+
+TEST_F(StartUpTest, AltPaletteValuesAndEntry115)
+{
+    WritePalette(384);
+    LoadAltPalette("level2_alt_pal");
+    EXPECT_EQ(AltPalette[0], 0xFF000000u | (0u << 16) | (7u << 8) | 14u);
+    EXPECT_EQ(AltPalette[1], 0xFF000000u | (21u << 16) | (28u << 8) | 35u);
+    EXPECT_EQ(AltPalette[115] >> 24, 0u);
+    EXPECT_EQ(AltPalette[115] & 0xFFFFFF, (uint32_t(uint8_t(345 * 7)) << 16) | (uint32_t(uint8_t(346 * 7)) << 8) | uint8_t(347 * 7));
+    EXPECT_EQ(AltPalette[116] >> 24, 0xFFu);
+}
+
+TEST_F(StartUpTest, MissingOrShortPaletteIsFatal6)
+{
+    EXPECT_FATAL(LoadAltPalette("level2_alt_pal"), 6, 0);
+    WritePalette(383);
+    EXPECT_FATAL(LoadAltPalette("level2_alt_pal"), 6, 1);
+}
+
+TEST_F(StartUpTest, NumLoopsOverridesTheSavedUnlockUnlessFour)
+{
+    WritePalette(384);
+    struct Case {
+        uint8_t numLoops, expected;
+    } cases[] = {{4, 0}, {0, 0}, {2, 2}, {3, 3}};
+    for (const Case& c : cases) {
+        SaveDataOverwriteTweak.num_loops = c.numLoops;
+        WriteTweakFilesFromMemory();
+        StartUp();
+        EXPECT_EQ(GameOptions.loopsUnlocked, c.expected) << int(c.numLoops);
+    }
+}
+
+TEST_F(StartUpTest, SaveFileWrittenOnGameOverIsReadAtTheNextStart)
+{
+    WritePalette(384);
+    GameOptions.loopsUnlocked = 2;
+    GameOptions.musicVolume = 1;
+    RunFlow({Result(LevelGameOver), Result(LevelQuitProgram)});
+    ASSERT_TRUE(std::filesystem::exists(prog_ / "zarn_savefile"));
+    EXPECT_EQ(std::filesystem::file_size(prog_ / "zarn_savefile"), 256u);
+    SetDefaultOptions(GameOptions);
+    HighscoresReset();
+    StartUp();
+    EXPECT_EQ(GameOptions.loopsUnlocked, 2);
+    EXPECT_EQ(GameOptions.musicVolume, 1);
+}
+
+TEST_F(StartUpTest, QuitAndBackToTitleWriteNoSaveFile)
+{
+    RunFlow({Result(LevelBackToTitle), Result(LevelQuitProgram)});
+    EXPECT_FALSE(std::filesystem::exists(prog_ / "zarn_savefile"));
+}
+
+TEST_F(StartUpTest, WholeProgramQuitsWithZero)
+{
+    WritePalette(384);
+    g_results = {Result(LevelQuitProgram)};
+    const int rc = ZarnMain(prog_.string());
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(prog_));
+    // The tweak files were written back beside the program folder.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "tweak" / "tweak.txt"));
+    ASSERT_GE(trace_.size(), 2u);
+    EXPECT_EQ(trace_[0], "InitFrameTimer");
+    EXPECT_EQ(trace_.back(), "QVD_Quit");
+}
+
+TEST_F(StartUpTest, UncaughtExceptionIsReportedAndTheLibraryShutDown)
+{
+    WritePalette(384);
+    SetPlayLevelFn([](LevelSession&) { throw FileIOException("cannot open level1.lvl"); });
+    const int rc = ZarnMain(prog_.string());
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(trace_.back(), "QVD_Quit");
+    EXPECT_EQ(Count("SaveTweakSets"), 0);
+}
+
+} // namespace

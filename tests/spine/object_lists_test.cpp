@@ -1,0 +1,149 @@
+#include <vector>
+
+#include "Exception.h"
+#include "spine_fixture.h"
+
+namespace {
+
+class ObjectListsTest : public SpineTest {};
+
+TEST_F(ObjectListsTest, ObstacleListSwapRemovalAndLimits)
+{
+    GameObject* a = Spawn(14);
+    GameObject* b = Spawn(14);
+    GameObject* c = Spawn(14);
+    AddToObstacleList(*a);
+    AddToObstacleList(*b);
+    AddToObstacleList(*c);
+    EXPECT_FATAL(AddToObstacleList(*b), 21, 0);
+    RemoveFromObstacleList(*a);
+    EXPECT_EQ(ObstacleList.count, 2u);
+    EXPECT_EQ(ObstacleList.entries[0], c);
+    EXPECT_EQ(c->obstacleIndex, 0);
+    EXPECT_EQ(a->obstacleIndex, kNotListed);
+    EXPECT_FATAL(RemoveFromObstacleList(*a), 21, 0);
+    // RemoveObject takes a listed object out.
+    RemoveObject(*c);
+    EXPECT_EQ(ObstacleList.count, 1u);
+    EXPECT_EQ(ObstacleList.entries[0], b);
+    EXPECT_EQ(b->obstacleIndex, 0);
+}
+
+TEST_F(ObjectListsTest, The513thObstacleIsFatal)
+{
+    static GameObject extra[513];
+    for (int i = 0; i < 512; ++i) {
+        extra[i] = GameObject{};
+        AddToObstacleList(extra[i]);
+    }
+    extra[512] = GameObject{};
+    EXPECT_FATAL(AddToObstacleList(extra[512]), 21, 0);
+}
+
+TEST_F(ObjectListsTest, LookupIndexKeepsLowEightBits)
+{
+    static GameObject many[301];
+    for (GameObject& o : many) {
+        o = GameObject{};
+        AddToLookupListA(o);
+    }
+    EXPECT_EQ(many[300].lookupIndexA, 44);
+    EXPECT_EQ(LookupListA.count, 301u);
+    // Removing the last-listed object leaves the list one shorter, that entry none.
+    RemoveFromLookupListA(many[300]);
+    EXPECT_EQ(LookupListA.count, 300u);
+    EXPECT_EQ(LookupListA.entries[300], nullptr);
+    // An object at position 44 + 256 is found through its index.
+    RemoveFromLookupListA(many[3]);
+    EXPECT_EQ(LookupListA.entries[3], &many[299]);
+    EXPECT_EQ(many[299].lookupIndexA, 3);
+    EXPECT_EQ(LookupListA.entries[299], nullptr);
+    EXPECT_THROW(RemoveFromLookupListA(many[3]), Exception);
+    DropFromLookupListA(many[3]); // ignored
+    EXPECT_EQ(LookupListA.count, 299u);
+}
+
+TEST_F(ObjectListsTest, ListsAandBAreIndependent)
+{
+    GameObject* o = Spawn(14);
+    AddToLookupListA(*o);
+    AddToLookupListB(*o);
+    EXPECT_THROW(AddToLookupListB(*o), Exception);
+    EXPECT_THROW(AddToLookupListA(*o), Exception);
+    RemoveFromLookupListB(o);
+    RemoveFromLookupListB(o); // unlisted: ignored
+    EXPECT_THROW(RemoveFromLookupListB(nullptr), Exception);
+    EXPECT_EQ(LookupListA.count, 1u);
+    EXPECT_EQ(LookupListB.count, 0u);
+    RemoveObject(*o);
+    EXPECT_EQ(LookupListA.count, 0u);
+}
+
+TEST_F(ObjectListsTest, InconsistentLookupListThrows)
+{
+    GameObject* o = Spawn(14);
+    GameObject* p = Spawn(14);
+    AddToLookupListA(*o);
+    LookupListA.entries[5] = p; // occupied beyond the count
+    p->lookupIndexA = 5;
+    EXPECT_THROW(DropFromLookupListA(*p), Exception);
+    LookupListA.entries[5] = nullptr;
+}
+
+std::vector<int> g_preOrder;
+
+TEST_F(ObjectListsTest, PreUpdateHandlerReplacedNotDuplicated)
+{
+    GameObject* o = Spawn(14);
+    SetPreUpdateHandler(*o, [](GameObject&) { g_preOrder.push_back(1); });
+    SetPreUpdateHandler(*o, [](GameObject&) { g_preOrder.push_back(2); });
+    EXPECT_EQ(PreUpdateList.count, 1);
+    g_preOrder.clear();
+    RunPreUpdateList();
+    EXPECT_EQ(g_preOrder, (std::vector<int>{2}));
+}
+
+TEST_F(ObjectListsTest, SelfRemovingPreUpdateRunsTheMovedInEntry)
+{
+    GameObject* a = Spawn(14);
+    GameObject* b = Spawn(14);
+    GameObject* c = Spawn(14);
+    auto log = [](GameObject& o) { g_preOrder.push_back(SlotOf(o)); };
+    SetPreUpdateHandler(*a, [](GameObject& o) {
+        g_preOrder.push_back(SlotOf(o));
+        RemoveObject(o);
+    });
+    SetPreUpdateHandler(*b, log);
+    SetPreUpdateHandler(*c, log);
+    g_preOrder.clear();
+    RunPreUpdateList();
+    EXPECT_EQ(g_preOrder, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(PreUpdateList.count, 2);
+    // A removed object's entry goes with it; removing an unlisted one is harmless.
+    RemovePreUpdateHandler(*c);
+    RemovePreUpdateHandler(*c);
+    EXPECT_EQ(PreUpdateList.count, 1);
+}
+
+TEST_F(ObjectListsTest, PreUpdateOverflowIsFatal)
+{
+    static GameObject many[513];
+    for (int i = 0; i < 512; ++i) {
+        many[i] = GameObject{};
+        SetPreUpdateHandler(many[i], [](GameObject&) {});
+    }
+    many[512] = GameObject{};
+    EXPECT_FATAL(SetPreUpdateHandler(many[512], [](GameObject&) {}), 21, 0);
+    PreUpdateList.count = 0;
+}
+
+TEST_F(ObjectListsTest, DeadObjectInPreUpdateListIsFatal)
+{
+    GameObject* a = Spawn(14);
+    SetPreUpdateHandler(*a, [](GameObject&) {});
+    a->type = 0;
+    EXPECT_FATAL(RunPreUpdateList(), 21, 0);
+    PreUpdateList.count = 0;
+}
+
+} // namespace

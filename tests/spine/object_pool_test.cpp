@@ -1,0 +1,447 @@
+#include <vector>
+
+#include "spine_fixture.h"
+
+namespace {
+
+std::vector<int> g_updated; // slots in update order
+
+void LogUpdate(GameObject& o) { g_updated.push_back(SlotOf(o)); }
+
+class ObjectPoolTest : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        g_updated.clear();
+        // Glada (14) and Boga (15) stand in for any enemy; Bullet (1) is kind 11.
+        RegisterTypeHandlers(14, nullptr, LogUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(15, nullptr, LogUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(1, nullptr, LogUpdate, nullptr, nullptr);
+    }
+};
+
+TEST_F(ObjectPoolTest, LowestFreeSlotIsReusedAndAppended)
+{
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(Spawn(14), nullptr);
+    }
+    RemoveObject(Objects.records[2]);
+    GameObject* o = Spawn(14);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(SlotOf(*o), 2);
+    EXPECT_EQ(Objects.tail, o);
+    EXPECT_EQ(ListSlots(), (std::vector<int>{0, 1, 3, 4, 2}));
+    EXPECT_EQ(Objects.count, 5u);
+}
+
+TEST_F(ObjectPoolTest, FullPoolCreatesNothing)
+{
+    for (int i = 0; i < kObjectPoolSize; ++i) {
+        ASSERT_NE(Spawn(1), nullptr);
+    }
+    EXPECT_EQ(BulletCount, 512);
+    EXPECT_EQ(Spawn(1), nullptr);
+    EXPECT_EQ(BulletCount, 512);
+    EXPECT_EQ(Objects.count, 512u);
+    GameObject* first = Objects.head;
+    EXPECT_EQ(SpawnLittleExploder(*first, 1), nullptr);
+}
+
+TEST_F(ObjectPoolTest, InitObjectFillsTheRecord)
+{
+    LoadBankFor(95); // Dimant: byte 0 of work area A takes p4
+    SpawnRecord r;
+    r.type = 95;
+    r.p1 = 1;
+    r.p2 = 2;
+    r.p3 = 3;
+    r.p4 = 44;
+    r.flags = kSpawnCentreX | kSpawnCentreY | kSpawnOwnerGiven;
+    GameObject* owner = Spawn(14);
+    r.owner = owner;
+    GameObject* o = SpawnObject(Objects.tail, 100, 50, r);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->x, (100 - 8) << 9);
+    EXPECT_EQ(o->y, (50 - 8) << 9);
+    EXPECT_EQ(o->workA[0], 44);
+    EXPECT_EQ(o->owner, owner);
+    EXPECT_EQ(o->p1, 1);
+    EXPECT_EQ(o->p3, 3);
+    EXPECT_EQ(o->hittable, 1); // kind 5
+    EXPECT_EQ(o->colourA, 0xFFFFFFFFu);
+    EXPECT_EQ(o->depthLayer, 5);
+    EXPECT_EQ(o->obstacleIndex, kNotListed);
+    EXPECT_EQ(o->spawnStamp, kNoStamp);
+    for (uint16_t p : o->parts) {
+        EXPECT_EQ(p, kNoPart);
+    }
+    EXPECT_EQ(o->drawA, &DefaultDrawA);
+    // Without flag bit 2 the owner is none; types other than 90, 95, 104 ignore p4.
+    r.flags = 0;
+    r.type = 14;
+    GameObject* plain = SpawnObject(Objects.tail, 100, 50, r);
+    EXPECT_EQ(plain->owner, nullptr);
+    EXPECT_EQ(plain->workA[0], 0);
+    EXPECT_EQ(plain->x, 100 << 9);
+}
+
+TEST_F(ObjectPoolTest, CentringRoundsHalvesDown)
+{
+    LoadBankIntoSlot_Stub(20, ObjectBankForLevel(14, 0));
+    AddAnimation_Stub(20, "glada", ObjectAnimation{3, 15, 9, {1, 2, 13, 7}});
+    GameObject* o = Spawn(14, -10, 20, kSpawnCentreX | kSpawnCentreY);
+    EXPECT_EQ(o->x, (-10 - 7) * 512);
+    EXPECT_EQ(o->y, (20 - 4) * 512);
+    EXPECT_EQ(o->firstFrame, 3);
+    EXPECT_EQ(o->width, 15);
+    EXPECT_EQ(o->box.w, 13);
+    EXPECT_EQ(o->bankSlot, 20);
+}
+
+TEST_F(ObjectPoolTest, BadSpawnsStop)
+{
+    LoadBankFor(14);
+    SpawnRecord r;
+    r.type = 206;
+    EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 9, 206);
+    r.type = 255;
+    EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 9, 255);
+    r.type = 14;
+    r.flags = 8;
+    EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 21, 0);
+    r.flags = 0;
+    r.type = 15; // Boga's bank is loaded (same as Glada), so it works
+    EXPECT_NE(SpawnObject(Objects.tail, 0, 0, r), nullptr);
+    r.type = 17; // Cannon: bank 145 is not loaded
+    EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 18, 145);
+    LoadBankIntoSlot_Stub(30, 145); // loaded, but without the animation
+    EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 19, 0);
+}
+
+TEST_F(ObjectPoolTest, RemovingTwiceAndBulletUnderflowAreFatal)
+{
+    GameObject* o = Spawn(14);
+    RemoveObject(*o);
+    EXPECT_FATAL(RemoveObject(*o), 21, 0);
+    GameObject* b = Spawn(1);
+    EXPECT_EQ(BulletCount, 1);
+    BulletCount = 0;
+    EXPECT_FATAL(RemoveObject(*b), 21, 0);
+}
+
+TEST_F(ObjectPoolTest, ObjectsCreatedInAPassRunFromTheNextPass)
+{
+    static GameObject* spawned;
+    spawned = nullptr;
+    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+        g_updated.push_back(SlotOf(o));
+        if (!spawned) {
+            SpawnRecord r;
+            r.type = 14;
+            spawned = SpawnObject(Objects.tail, 0, 0, r);
+        }
+    }, nullptr, nullptr);
+    Spawn(15); // slot 0
+    Spawn(14); // slot 1
+    UpdateObjects(Objects);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(g_updated, (std::vector<int>{0, 1})); // the pass reached slot 2 but did not run it
+    EXPECT_EQ(spawned->update, &LogUpdate);           // restored when reached
+    g_updated.clear();
+    UpdateObjects(Objects);
+    EXPECT_EQ(g_updated, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(ObjectPoolTest, ObjectsCreatedBeforeThePassHaveNoStampAndRunInIt)
+{
+    GameObject* outside = Spawn(14);
+    EXPECT_EQ(outside->update, &LogUpdate); // no stamp
+    static GameObject* fromPreUpdate;
+    fromPreUpdate = nullptr;
+    SetPreUpdateHandler(*outside, [](GameObject&) {
+        if (!fromPreUpdate) {
+            SpawnRecord r;
+            r.type = 14;
+            fromPreUpdate = SpawnObject(Objects.tail, 0, 0, r);
+        }
+    });
+    UpdateObjects(Objects);
+    // The pre-update handler runs before the pass: its object has no stamp and
+    // runs in this very pass.
+    EXPECT_EQ(g_updated, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ObjectPoolTest, RemovalDuringThePassNeverSkipsOrEnds)
+{
+    // Slot 1 removes itself and then spawns, which takes its slot again and
+    // appends it; slot 2 removes its successor (slot 3). Slots 4 and 5 must
+    // still be updated.
+    static int phase;
+    phase = 0;
+    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+        g_updated.push_back(SlotOf(o));
+        if (SlotOf(o) == 1 && phase == 0) {
+            phase = 1;
+            RemoveObject(o);
+            SpawnRecord r;
+            r.type = 14;
+            SpawnObject(Objects.tail, 0, 0, r);
+        } else if (SlotOf(o) == 2) {
+            RemoveObject(*o.next);
+        }
+    }, nullptr, nullptr);
+    Spawn(14);
+    Spawn(15);
+    Spawn(15);
+    Spawn(14);
+    Spawn(14);
+    Spawn(14);
+    UpdateObjects(Objects);
+    EXPECT_EQ(g_updated, (std::vector<int>{0, 1, 2, 4, 5}));
+    EXPECT_EQ(ListSlots(), (std::vector<int>{0, 2, 4, 5, 1}));
+}
+
+TEST_F(ObjectPoolTest, RemovingAnObjectFurtherOnIsSkippedOnlyItself)
+{
+    static GameObject* victim;
+    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+        g_updated.push_back(SlotOf(o));
+        RemoveObject(*victim);
+        RemoveObject(o);
+    }, nullptr, nullptr);
+    Spawn(15);
+    Spawn(14);
+    victim = Spawn(14);
+    Spawn(14);
+    UpdateObjects(Objects);
+    EXPECT_EQ(g_updated, (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(ListSlots(), (std::vector<int>{1, 3}));
+}
+
+TEST_F(ObjectPoolTest, RemoveWithFollowersTakesTheNextN)
+{
+    for (int i = 0; i < 5; ++i) {
+        Spawn(14);
+    }
+    RemoveObjectWithFollowers(Objects.records[1], 2);
+    EXPECT_EQ(ListSlots(), (std::vector<int>{0, 4}));
+    EXPECT_EQ(Objects.count, 2u);
+    RemoveObjectWithFollowers(Objects.records[4], 3); // fewer followers than asked
+    EXPECT_EQ(ListSlots(), (std::vector<int>{0}));
+}
+
+TEST_F(ObjectPoolTest, SpawnBeforeLinksInFront)
+{
+    GameObject* a = Spawn(14);
+    GameObject* b = Spawn(14);
+    LoadBankFor(14);
+    SpawnRecord r;
+    r.type = 14;
+    GameObject* c = SpawnObjectBefore(b, 0, 0, r);
+    GameObject* d = SpawnObjectBefore(a, 0, 0, r);
+    EXPECT_EQ(ListSlots(), (std::vector<int>{SlotOf(*d), SlotOf(*a), SlotOf(*c), SlotOf(*b)}));
+    EXPECT_EQ(Objects.head, d);
+    EXPECT_EQ(Objects.tail, b);
+    EXPECT_EQ(b->previous, c);
+}
+
+TEST_F(ObjectPoolTest, UnregisteredAndUpdatelessTypesDoNothing)
+{
+    GameObject* w = Spawn(78); // Walker2: no update until its init installs one
+    GameObject* s = Spawn(3);  // Star: nothing registered
+    EXPECT_EQ(w->update, nullptr);
+    UpdateObjects(Objects);
+    UpdateObjects(Objects);
+    EXPECT_EQ(w->type, 78);
+    EXPECT_EQ(s->type, 3);
+}
+
+TEST_F(ObjectPoolTest, DefaultHitFlashesOrKills)
+{
+    GameObject* o = Spawn(14);
+    Drawable hitter;
+    o->SetEnergy(10);
+    KillScores[SlotOf(*o)] = 500;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    EXPECT_TRUE(DefaultHit(*o, hitter, 9));
+    EXPECT_EQ(o->Energy(), 1);
+    EXPECT_EQ(o->FlashTimer(), 3);
+    EXPECT_EQ(o->hittable, 1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"PlayEnemyHitSfx"}));
+    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 0);
+    EXPECT_TRUE(DefaultHit(*o, hitter, 1));
+    EXPECT_EQ(o->Energy(), 0);
+    EXPECT_EQ(o->hittable, 0);
+    EXPECT_EQ(o->DeathCounter(), 1);
+    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 500);
+}
+
+TEST_F(ObjectPoolTest, EnergyIsTwentyFourBitSigned)
+{
+    GameObject o;
+    o.SetEnergy(-5);
+    EXPECT_EQ(o.Energy(), -5);
+    o.SetEnergy(0x7FFFFF);
+    EXPECT_EQ(o.Energy(), 0x7FFFFF);
+    o.SetEnergy(0x800000);
+    EXPECT_EQ(o.Energy(), -0x800000);
+    EXPECT_EQ(o.energyBytes[0], 0x80);
+}
+
+TEST_F(ObjectPoolTest, DefaultSoakScoresFillsTheMeterAndRemoves)
+{
+    GameObject* b = Spawn(1);
+    b->SetEnergy(30000);
+    KillScores[SlotOf(*b)] = 7;
+    Player_Stub.soakMeter = 100;
+    EXPECT_TRUE(ObjectTypeTable[1].soak(*b));
+    EXPECT_EQ(b->type, 0);
+    EXPECT_EQ(Player_Stub.soakMeter, 20000); // capped at player.soak_max
+    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 7);
+    EXPECT_EQ(BulletCount, 0);
+}
+
+TEST_F(ObjectPoolTest, StopEnemiesStillAgesTimersAndCounters)
+{
+    Spawn(14);
+    static int preRuns;
+    preRuns = 0;
+    SetPreUpdateHandler(*Objects.head, [](GameObject&) { ++preRuns; });
+    DebugMenuState_Stub.stopEnemies = true;
+    LevelObjects.hitSfx[3].timer = 2;
+    BossMusicRunning = 1;
+    BossMusicFrames = 7679;
+    LevelObjects.kamikazeTimer = 1;
+    LevelObjects.kamikazeCount = 2;
+    const uint8_t pass = Objects.passCounter;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    UpdateObjects(Objects);
+    EXPECT_TRUE(g_updated.empty());
+    EXPECT_EQ(preRuns, 0);
+    EXPECT_EQ(Objects.passCounter, pass);
+    EXPECT_EQ(LevelObjects.hitSfx[3].timer, 1);
+    EXPECT_EQ(BossMusicFrames, 0); // wrapped at 7680
+    EXPECT_EQ(LevelObjects.kamikazeCount, 1);
+    EXPECT_EQ(LevelObjects.kamikazeTimer, 8); // reloaded from game.kamikaze_sfx_time
+    EXPECT_EQ(trace, (std::vector<std::string>{"UpdateObjects", "PlaySfx"}));
+}
+
+TEST_F(ObjectPoolTest, KamikazeRepeatEndsAtZero)
+{
+    LevelObjects.kamikazeTimer = 1;
+    LevelObjects.kamikazeCount = 1;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    UpdateObjects(Objects);
+    EXPECT_EQ(LevelObjects.kamikazeCount, 0);
+    EXPECT_EQ(LevelObjects.kamikazeTimer, 0); // not reloaded: the count reached 0
+    UpdateObjects(Objects);
+    EXPECT_EQ(trace, (std::vector<std::string>{"UpdateObjects", "PlaySfx", "UpdateObjects"}));
+}
+
+TEST_F(ObjectPoolTest, ResetObjectsClearsEverything)
+{
+    GameObject* o = Spawn(14);
+    AddToObstacleList(*o);
+    AddToLookupListA(*o);
+    SetPreUpdateHandler(*o, [](GameObject&) {});
+    Spawn(1);
+    LevelObjects.kamikazeCount = 3;
+    BossSfxSlot = 2;
+    ResetObjects(Objects);
+    EXPECT_EQ(Objects.count, 0u);
+    EXPECT_EQ(Objects.head, nullptr);
+    EXPECT_EQ(Objects.passCounter, 255);
+    EXPECT_EQ(BulletCount, 0);
+    EXPECT_EQ(ObstacleList.count, 0u);
+    EXPECT_EQ(LookupListA.count, 0u);
+    EXPECT_EQ(PreUpdateList.count, 0);
+    EXPECT_EQ(LevelObjects.kamikazeCount, 0);
+    EXPECT_EQ(BossSfxSlot, 255);
+    for (const GameObject& r : Objects.records) {
+        EXPECT_EQ(r.type, 0);
+    }
+    EXPECT_EQ(SlotOf(*Spawn(14)), 0);
+}
+
+TEST_F(ObjectPoolTest, PartsAndBankSlotChecks)
+{
+    GameObject* o = Spawn(14);
+    GameObject* p = Spawn(14);
+    o->parts[3] = static_cast<uint16_t>(SlotOf(*p));
+    EXPECT_EQ(GetPartObject(*o, 3), p);
+    EXPECT_EQ(GetPartObject(*o, 0), nullptr);
+    EXPECT_FATAL(GetPartObject(*o, 8), 21, 0);
+    o->bankSlot = 34;
+    EXPECT_FATAL(GetObjectBankSlot(*o), 21, 0);
+}
+
+TEST_F(ObjectPoolTest, LittleExploderIsCentredOnTheObject)
+{
+    LoadBankFor(13);
+    GameObject* o = Spawn(14, 200, 100); // 16 x 16
+    GameObject* e = SpawnLittleExploder(*o, 4);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, 13);
+    EXPECT_EQ(e->p1, 4);
+    EXPECT_EQ(e->p2, 2);
+    EXPECT_EQ(e->x, (208 - 8) << 9);
+    EXPECT_EQ(e->y, (108 - 8) << 9);
+    EXPECT_EQ(Objects.tail, e);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectPoolTest, BlendedRecordsLeaveTheListTheyWentInto)
+{
+    DrawCalls_Stub = {};
+    GameObject* crate = Spawn(87); // L3_Bonuskiste: blended
+    EXPECT_EQ(DrawCalls_Stub.blendedAdds, 1);
+    LoadBankFor(2);
+    SpawnRecord r;
+    r.type = 2; // Powerupper: blended only with p1 9..11
+    r.p1 = 10;
+    GameObject* glow = SpawnObject(Objects.tail, 0, 0, r);
+    r.p1 = 8;
+    GameObject* plain = SpawnObject(Objects.tail, 0, 0, r);
+    EXPECT_EQ(DrawCalls_Stub.blendedAdds, 2);
+    EXPECT_EQ(DrawCalls_Stub.adds, 1);
+    glow->p1 = 3; // a handler changing p1 later does not change the list it leaves
+    RemoveObject(*glow);
+    RemoveObject(*crate);
+    RemoveObject(*plain);
+    EXPECT_EQ(DrawCalls_Stub.blendedRemoves, 2);
+    EXPECT_EQ(DrawCalls_Stub.removes, 1);
+}
+
+TEST_F(ObjectPoolTest, DefaultDrawsUseTheScreenPositionAndSkipColourZero)
+{
+    GameObject* o = Spawn(14, 300, 40);
+    o->frameOffset = 2;
+    o->colourB = 0x00400000;
+    DrawCalls_Stub = {};
+    LevelResetTo_Stub(100); // camera at x 100 px
+    DefaultDrawA(*o);
+    EXPECT_EQ(DrawCalls_Stub.blits, 1);
+    EXPECT_EQ(DrawCalls_Stub.lastX, 200);
+    EXPECT_EQ(DrawCalls_Stub.lastY, 40);
+    EXPECT_EQ(DrawCalls_Stub.lastFrame, o->firstFrame + 2);
+    EXPECT_EQ(DrawCalls_Stub.lastColourB, 0x00400000u);
+    o->x = (100 << 9) - 1; // just left of the camera: floor gives -1
+    DefaultDrawB(*o);
+    EXPECT_EQ(DrawCalls_Stub.cores, 1);
+    EXPECT_EQ(DrawCalls_Stub.lastX, -1);
+    o->colourA = 0;
+    DefaultDrawA(*o);
+    DefaultDrawB(*o);
+    EXPECT_EQ(DrawCalls_Stub.blits, 1);
+    EXPECT_EQ(DrawCalls_Stub.cores, 1);
+    LevelResetTo_Stub(0);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Common set-up of the spine tests: a throwing fatal handler, a fresh type
+// table, an empty pool and stub banks for the types a test creates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "fatal.h"
+#include "sound/music.h"
+#include "sound/sfx.h"
+#include "tweak/engine_tweak_groups.h"
+#include "tweak/tweak_format.h"
+#include "tweak/tweak_registry.h"
+#include "levelrun/game_tweak.h"
+#include "levelrun/level_tweak.h"
+#include "levelrun/player_tweak.h"
+#include "startup/save_data_overwrite_tweak.h"
+#include "input/input_recording.h"
+#include "save/options.h"
+#include "score/highscores.h"
+#include "levelrun/call_trace.h"
+#include "levelrun/level_state.h"
+#include "lists/object_lists.h"
+#include "objects/objects.h"
+#include "stubs/stubs.h"
+
+class SpineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousFatal_ = SetFatalHandler(FatalThrowHandler);
+        FillObjectTypeTable();
+        SetPrepareObjectTypesHook(nullptr);
+        ClearBankSlots_Stub();
+        LevelIndex = 0;
+        CurrentLoop = 0;
+        DebugMenuState_Stub = {};
+        Tweak_Stub = TweakValues_Stub{};
+        // Every tuning variable at its built-in default, as after a load
+        // that finds no files.
+        static const bool registered = (RegisterEngineTweakGroups(), true);
+        (void)registered;
+        for (int f = 0; f < TweakFileCount; ++f) {
+            SetTweakDefaults(TweakFileRoot(f));
+        }
+        Player_Stub = {};
+        SetDefaultOptions(GameOptions);
+        HighscoresReset();
+        ResetMusicState();
+        ResetSfxState();
+        InputRecordMode = InputModeOff;
+        for (GameObject& o : Objects.records) {
+            o = GameObject{};
+        }
+        ResetObjects(Objects);
+        nextSlot_ = 11;
+    }
+    void TearDown() override
+    {
+        SetCallTraceSink(nullptr);
+        InputRecordMode = InputModeOff;
+        SetFatalHandler(previousFatal_);
+    }
+
+    // Makes the type's bank (at the current level index) available.
+    void LoadBankFor(int type)
+    {
+        const int32_t id = ObjectBankForLevel(type, LevelIndex);
+        if (FindSpriteBank_Stub(id) < 0) {
+            LoadTypeBank_Stub(type, LevelIndex, nextSlot_++);
+        }
+    }
+
+    GameObject* Spawn(int type, int32_t x = 100, int32_t y = 100, uint8_t flags = 0)
+    {
+        LoadBankFor(type);
+        SpawnRecord r;
+        r.type = static_cast<uint8_t>(type);
+        r.flags = flags;
+        return SpawnObject(Objects.tail, x, y, r);
+    }
+
+    static std::vector<int> ListSlots()
+    {
+        std::vector<int> v;
+        for (GameObject* o = Objects.head; o; o = o->next) {
+            v.push_back(SlotOf(*o));
+        }
+        return v;
+    }
+
+private:
+    FatalHandler previousFatal_ = nullptr;
+    int nextSlot_ = 11;
+};
+
+#define EXPECT_FATAL(stmt, code_, sub_)                                                                 \
+    do {                                                                                                \
+        try {                                                                                           \
+            stmt;                                                                                       \
+            ADD_FAILURE() << "no fatal error";                                                          \
+        } catch (const FatalError& e) {                                                                 \
+            EXPECT_EQ(e.code, (code_));                                                                 \
+            EXPECT_EQ(e.sub, (sub_));                                                                   \
+        }                                                                                               \
+    } while (0)

@@ -1,0 +1,518 @@
+// The x86-64 encoder, and the generated conversions and resizes compared
+// byte for byte with their C++ reference.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codegen/conversion.h"
+#include "codegen/x64_emitter.h"
+#include "surface/pixel_formats.h"
+
+using namespace qvd::codegen;
+using namespace qvd::surface;
+
+namespace {
+
+std::string Hex(const CodeBuffer& c)
+{
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < c.Size(); ++i) {
+        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", c.Data()[i]);
+        s += b;
+    }
+    return s;
+}
+
+struct EncodingCase {
+    const char* text;
+    void (*emit)(CodeBuffer&);
+    const char* bytes;
+};
+
+// Reference bytes as GNU as encodes the same instructions.
+const EncodingCase kEncodings[] = {
+    {"mov eax,[rsp+8]", [](CodeBuffer& c) { c.Load(Width::W32, RAX, Ptr(RSP, 8)); }, "8B 44 24 08"},
+    {"mov eax,[rbp]", [](CodeBuffer& c) { c.Load(Width::W32, RAX, Ptr(RBP)); }, "8B 45 00"},
+    {"mov eax,[rsi+rdx*4]", [](CodeBuffer& c) { c.Load(Width::W32, RAX, Ptr(RSI, RDX, 4)); }, "8B 04 96"},
+    {"movzx eax,byte [rsi]", [](CodeBuffer& c) { c.LoadZxByte(RAX, Ptr(RSI)); }, "0F B6 06"},
+    {"mov [rdi],ax", [](CodeBuffer& c) { c.Store(Width::W16, Ptr(RDI), RAX); }, "66 89 07"},
+    {"mov [rdi+1],ah", [](CodeBuffer& c) { c.Store(Width::W8, Ptr(RDI, 1), AH); }, "88 67 01"},
+    {"add rsi,4", [](CodeBuffer& c) { c.OpImm(Alu::Add, Width::W64, RSI, 4); }, "48 83 C6 04"},
+    {"add rsi,0x12345", [](CodeBuffer& c) { c.OpImm(Alu::Add, Width::W64, RSI, 0x12345); }, "48 81 C6 45 23 01 00"},
+    {"cmp rdi,r10", [](CodeBuffer& c) { c.Op(Alu::Cmp, Width::W64, RDI, R10); }, "4C 39 D7"},
+    {"add dword [rsp-8],0x8000", [](CodeBuffer& c) { c.OpMemImm(Alu::Add, Width::W32, Ptr(RSP, -8), 0x8000); },
+     "81 44 24 F8 00 80 00 00"},
+    {"mov eax,[r12]", [](CodeBuffer& c) { c.Load(Width::W32, RAX, Ptr(R12)); }, "41 8B 04 24"},
+    {"mov eax,[r13]", [](CodeBuffer& c) { c.Load(Width::W32, RAX, Ptr(R13)); }, "41 8B 45 00"},
+    {"movzx edx,byte [r10+r14*4+3]", [](CodeBuffer& c) { c.LoadZxByte(RDX, Ptr(R10, R14, 4, 3)); },
+     "43 0F B6 54 B2 03"},
+    {"mov [rdi],r10w", [](CodeBuffer& c) { c.Store(Width::W16, Ptr(RDI), R10); }, "66 44 89 17"},
+    {"mov [rdi+2],r10b", [](CodeBuffer& c) { c.Store(Width::W8, Ptr(RDI, 2), R10); }, "44 88 57 02"},
+    {"mov [rdi],sil", [](CodeBuffer& c) { c.Store(Width::W8, Ptr(RDI), RSI); }, "40 88 37"},
+    {"movabs rsi,0x123456789abc", [](CodeBuffer& c) { c.MovImm(Width::W64, RSI, 0x123456789abcull); },
+     "48 BE BC 9A 78 56 34 12 00 00"},
+    {"mov eax,0xff000000", [](CodeBuffer& c) { c.MovImm(Width::W32, RAX, 0xFF000000u); }, "B8 00 00 00 FF"},
+    {"or eax,-1", [](CodeBuffer& c) { c.OpImm(Alu::Or, Width::W32, RAX, -1); }, "83 C8 FF"},
+    {"and eax,0xff000000", [](CodeBuffer& c) { c.OpImm(Alu::And, Width::W32, RAX, int32_t(0xFF000000u)); },
+     "81 E0 00 00 00 FF"},
+    {"shl edx,8", [](CodeBuffer& c) { c.ShiftImm(Shift::Shl, Width::W32, RDX, 8); }, "C1 E2 08"},
+    {"shr r11d,1", [](CodeBuffer& c) { c.ShiftImm(Shift::Shr, Width::W32, R11, 1); }, "41 D1 EB"},
+    {"sar r15d,31", [](CodeBuffer& c) { c.ShiftImm(Shift::Sar, Width::W32, R15, 31); }, "41 C1 FF 1F"},
+    {"bswap eax", [](CodeBuffer& c) { c.Bswap(Width::W32, RAX); }, "0F C8"},
+    {"push r12", [](CodeBuffer& c) { c.Push(R12); }, "41 54"},
+    {"pop rbx", [](CodeBuffer& c) { c.Pop(RBX); }, "5B"},
+    {"inc r14d", [](CodeBuffer& c) { c.Inc(Width::W32, R14); }, "41 FF C6"},
+    {"dec ecx", [](CodeBuffer& c) { c.Dec(Width::W32, RCX); }, "FF C9"},
+    {"adc edx,3", [](CodeBuffer& c) { c.OpImm(Alu::Adc, Width::W32, RDX, 3); }, "83 D2 03"},
+    {"lea eax,[rdx+rdx*2]", [](CodeBuffer& c) { c.Lea(Width::W32, RAX, Ptr(RDX, RDX, 2)); }, "8D 04 52"},
+    {"xor r13d,r13d", [](CodeBuffer& c) { c.Op(Alu::Xor, Width::W32, R13, R13); }, "45 31 ED"},
+    {"cmp r14d,256", [](CodeBuffer& c) { c.OpImm(Alu::Cmp, Width::W32, R14, 256); }, "41 81 FE 00 01 00 00"},
+    {"movzx eax,word [rsi+rdx*2]", [](CodeBuffer& c) { c.LoadZxWord(RAX, Ptr(RSI, RDX, 2)); }, "0F B7 04 56"},
+    {"mov byte [rdi],7", [](CodeBuffer& c) { c.StoreImm(Width::W8, Ptr(RDI), 7); }, "C6 07 07"},
+    {"mov word [rdi+2],0x1234", [](CodeBuffer& c) { c.StoreImm(Width::W16, Ptr(RDI, 2), 0x1234); },
+     "66 C7 47 02 34 12"},
+    {"and al,0x0f", [](CodeBuffer& c) { c.OpImm(Alu::And, Width::W8, RAX, 0x0F); }, "80 E0 0F"},
+    {"movdqu xmm0,[rsi]", [](CodeBuffer& c) { c.MovdquLoad(XMM0, Ptr(RSI)); }, "F3 0F 6F 06"},
+    {"movdqu [rdi],xmm1", [](CodeBuffer& c) { c.MovdquStore(Ptr(RDI), XMM1); }, "F3 0F 7F 0F"},
+    {"movq [rdi],xmm1", [](CodeBuffer& c) { c.MovqStore(Ptr(RDI), XMM1); }, "66 0F D6 0F"},
+    {"movd xmm9,eax", [](CodeBuffer& c) { c.MovdToXmm(XMM9, RAX); }, "66 44 0F 6E C8"},
+    {"pshufd xmm9,xmm9,0", [](CodeBuffer& c) { c.Pshufd(XMM9, XMM9, 0); }, "66 45 0F 70 C9 00"},
+    {"pcmpeqd xmm1,xmm6", [](CodeBuffer& c) { c.Pcmpeqd(XMM1, XMM6); }, "66 0F 76 CE"},
+    {"pandn xmm1,xmm0", [](CodeBuffer& c) { c.Pandn(XMM1, XMM0); }, "66 0F DF C8"},
+    {"psrld xmm2,5", [](CodeBuffer& c) { c.Psrld(XMM2, 5); }, "66 0F 72 D2 05"},
+    {"pslld xmm1,16", [](CodeBuffer& c) { c.Pslld(XMM1, 16); }, "66 0F 72 F1 10"},
+    {"psrad xmm1,16", [](CodeBuffer& c) { c.Psrad(XMM1, 16); }, "66 0F 72 E1 10"},
+    {"packssdw xmm1,xmm1", [](CodeBuffer& c) { c.Packssdw(XMM1, XMM1); }, "66 0F 6B C9"},
+    {"pand xmm2,xmm10", [](CodeBuffer& c) { c.Pand(XMM2, XMM10); }, "66 41 0F DB D2"},
+    {"pxor xmm0,xmm4", [](CodeBuffer& c) { c.Pxor(XMM0, XMM4); }, "66 0F EF C4"},
+    {"pmaddwd xmm1,xmm11", [](CodeBuffer& c) { c.Pmaddwd(XMM1, XMM11); }, "66 41 0F F5 CB"},
+};
+
+} // namespace
+
+TEST(X64Encoder, EncodesEachInstructionAsTheAssemblerDoes)
+{
+    for (const auto& e : kEncodings) {
+        CodeBuffer c;
+        e.emit(c);
+        EXPECT_EQ(Hex(c), e.bytes) << e.text;
+    }
+}
+
+TEST(X64Encoder, BackwardJumpIsShortUpTo128BytesThenNear)
+{
+    CodeBuffer c;
+    for (int i = 0; i < 126; ++i)
+        c.Byte(0x90);
+    c.JumpBack(Cond::Ne, 0);  // distance -128 from the end of the 2-byte jump
+    EXPECT_EQ(c.Size(), 128u);
+    EXPECT_EQ(c.Data()[126], 0x75);
+    EXPECT_EQ(c.Data()[127], 0x80);
+
+    CodeBuffer n;
+    for (int i = 0; i < 127; ++i)
+        n.Byte(0x90);
+    n.JumpBack(Cond::Hi, 0);  // -129 does not fit: 0F 87 rel32
+    ASSERT_EQ(n.Size(), 133u);
+    EXPECT_EQ(n.Data()[127], 0x0F);
+    EXPECT_EQ(n.Data()[128], 0x87);
+    int32_t rel;
+    std::memcpy(&rel, n.Data() + 129, 4);
+    EXPECT_EQ(rel, -133);
+}
+
+TEST(X64Encoder, ForwardJumpIsPatchedAndRefusesDistancesBeyondShortRange)
+{
+    CodeBuffer c;
+    const size_t j = c.JumpForward(Cond::Eq);
+    for (int i = 0; i < 127; ++i)
+        c.Byte(0x90);
+    c.PatchForward(j);
+    EXPECT_EQ(c.Data()[0], 0x74);
+    EXPECT_EQ(c.Data()[1], 127);
+
+    CodeBuffer far;
+    const size_t k = far.JumpForward(Cond::Eq);
+    for (int i = 0; i < 128; ++i)
+        far.Byte(0x90);
+    EXPECT_THROW(far.PatchForward(k), EncodingError);
+}
+
+TEST(X64Encoder, RefusesHighByteRegisterBesideRexAndWideImmediates)
+{
+    CodeBuffer c;
+    EXPECT_THROW(c.Store(Width::W8, Ptr(R8), AH), EncodingError);
+    EXPECT_THROW(c.OpImm(Alu::Add, Width::W64, RAX, 0x100000000ll), EncodingError);
+    EXPECT_THROW(c.Load(Width::W32, RAX, Ptr(RSI, RSP, 1)), EncodingError);
+}
+
+TEST(X64Encoder, BufferGrowsFrom4096AndKeepsItsBytes)
+{
+    CodeBuffer c;
+    c.Byte(0xAB);
+    EXPECT_EQ(c.Capacity(), 4096u);
+    for (int i = 0; i < 5000; ++i)
+        c.Byte(uint8_t(i));
+    EXPECT_EQ(c.Capacity(), 8192u);
+    EXPECT_EQ(c.Data()[0], 0xAB);
+    EXPECT_EQ(c.Data()[4999], uint8_t(4998));
+}
+
+// ---- generated conversions against the reference ----
+
+namespace {
+
+constexpr uint8_t kCanary = 0xA5;
+
+struct Area {
+    std::vector<uint8_t> bytes;
+    int32_t pitch = 0;
+    uint8_t* pixels() { return bytes.data(); }
+};
+
+Area MakeArea(uint32_t w, uint32_t h, int format, bool padded, std::mt19937& rng, bool randomFill)
+{
+    Area a;
+    const int32_t tight = HeapPitch(w, format);
+    a.pitch = padded ? tight + 8 + int32_t(rng() % 3) : int32_t(w * BytesPerPixel(format));
+    a.bytes.assign(size_t(a.pitch) * h + 16, kCanary);
+    if (randomFill)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w * uint32_t(BytesPerPixel(format)); ++x)
+                a.bytes[size_t(y) * a.pitch + x] = uint8_t(rng());
+    return a;
+}
+
+struct PaletteSet {
+    const char* name;
+    std::vector<uint32_t> entries;  // always 256 long
+    uint32_t count;
+};
+
+std::vector<PaletteSet> Palettes(std::mt19937& rng)
+{
+    std::vector<PaletteSet> sets;
+    sets.push_back({"one entry", std::vector<uint32_t>(256, 0), 1});
+    sets.back().entries[0] = 0xFF336699;
+    sets.push_back({"two equal", std::vector<uint32_t>(256, 0), 2});
+    sets.back().entries[0] = sets.back().entries[1] = 0x80808080;
+    sets.push_back({"full", std::vector<uint32_t>(256, 0), 256});
+    for (auto& e : sets.back().entries)
+        e = rng();
+    sets.back().entries[5] = 0xFFFF00FF;
+    sets.back().entries[9] = 0xFFFF00FF;  // a duplicate: the later must win
+    sets.push_back({"empty", std::vector<uint32_t>(256, 0), 0});
+    return sets;
+}
+
+// Runs one job both ways and compares every byte of the destination buffer,
+// gaps and the bytes after the last row included.
+void CheckJob(int sf, int df, uint32_t w, uint32_t h, bool padded, uint32_t key, const PaletteSet& srcPal,
+              const PaletteSet& dstPal, std::mt19937& rng)
+{
+    Area src = MakeArea(w, h, sf, padded, rng, true);
+    // plant the key colour in the source so that keyed pixels occur
+    if (key != 0 && (key >> 24) != 0) {
+        const uint32_t kp = sf == kFormatP8 ? 5u : ColorToPixel(sf, key, nullptr, 0);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = y % 2; x < w; x += 3)
+                StorePixel(src.pixels() + size_t(y) * src.pitch + x * BytesPerPixel(sf), BytesPerPixel(sf), kp);
+    }
+    Area expected = MakeArea(w, h, df, padded, rng, false);
+    Area actual = expected;
+
+    ConversionParams p;
+    p.srcFormat = sf;
+    p.src = src.pixels();
+    p.srcPitch = src.pitch;
+    p.srcPalette = srcPal.entries.data();
+    p.dstFormat = df;
+    p.dstPitch = expected.pitch;
+    p.dstPalette = dstPal.entries.data();
+    p.dstPaletteCount = dstPal.count;
+    p.width = w;
+    p.height = h;
+    p.key = key;
+
+    p.dst = expected.pixels();
+    ConvertReference(p);
+
+    p.dst = actual.pixels();
+    ConversionJob job;
+    job.Setup(p);
+    if (!job.DirectCopy()) {
+        ASSERT_TRUE(job.UsesGeneratedCode());
+    }
+    job.Run();
+
+    ASSERT_EQ(actual.bytes, expected.bytes) << "formats " << sf << " -> " << df << " size " << w << "x" << h
+                                            << (padded ? " padded" : " tight") << " key " << std::hex << key
+                                            << " palettes " << srcPal.name << "/" << dstPal.name;
+    // bytes outside the rows stay untouched
+    const size_t rowBytes = size_t(w) * BytesPerPixel(df);
+    for (uint32_t y = 0; y < h; ++y)
+        for (size_t x = rowBytes; x < size_t(expected.pitch); ++x)
+            ASSERT_EQ(actual.bytes[size_t(y) * expected.pitch + x], kCanary);
+    for (size_t i = size_t(expected.pitch) * h; i < actual.bytes.size(); ++i)
+        ASSERT_EQ(actual.bytes[i], kCanary);
+}
+
+class GeneratedEngine : public ::testing::Test {
+protected:
+    void SetUp() override { SetEngine(Engine::Generated); }
+    void TearDown() override { SetEngine(Engine::Auto); }
+};
+
+} // namespace
+
+TEST_F(GeneratedEngine, EveryFormatPairMatchesReferenceOnOddSizesPitchesAndKeys)
+{
+    std::mt19937 rng(1234);
+    const uint32_t widths[] = {1, 2, 3, 4, 5, 7, 8, 13, 17, 33};
+    const uint32_t heights[] = {1, 3};
+    const uint32_t keys[] = {0, 0x00FF00FF /* alpha 0: ignored */, 0xFFFF00FF, 0x80808080};
+    const auto palettes = Palettes(rng);
+    for (int sf = 1; sf <= 7; ++sf)
+        for (int df = 1; df <= 7; ++df)
+            for (uint32_t w : widths)
+                for (uint32_t h : heights)
+                    for (bool padded : {false, true})
+                        for (uint32_t key : keys) {
+                            const PaletteSet& sp = palettes[2];
+                            const PaletteSet& dp = palettes[(w + h) % palettes.size()];
+                            CheckJob(sf, df, w, h, padded, key, sp, dp, rng);
+                            if (HasFailure())
+                                return;
+                        }
+}
+
+TEST_F(GeneratedEngine, PaletteDestinationsMatchReferenceForEveryPaletteShape)
+{
+    std::mt19937 rng(99);
+    const auto palettes = Palettes(rng);
+    for (const auto& dp : palettes)
+        for (int sf = 1; sf <= 7; ++sf)
+            for (uint32_t key : {0u, 0xFFFF00FFu}) {
+                CheckJob(sf, kFormatP8, 9, 2, true, key, palettes[2], dp, rng);
+                if (HasFailure())
+                    return;
+            }
+}
+
+TEST_F(GeneratedEngine, LargeAreaMatchesReference)
+{
+    std::mt19937 rng(7);
+    const auto palettes = Palettes(rng);
+    const int pairs[][2] = {{6, 6}, {7, 6}, {5, 6}, {1, 6}, {6, 4}, {5, 4}, {6, 2}, {2, 5}, {7, 5}, {4, 6}};
+    for (auto& pr : pairs) {
+        CheckJob(pr[0], pr[1], 203, 37, true, 0xFFFF00FF, palettes[2], palettes[2], rng);
+        CheckJob(pr[0], pr[1], 203, 37, false, 0, palettes[2], palettes[2], rng);
+    }
+}
+
+TEST_F(GeneratedEngine, EmptyJobsWriteNothing)
+{
+    std::vector<uint8_t> src(64, 1), dst(64, kCanary);
+    for (auto [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
+        ConversionParams p;
+        p.srcFormat = kFormatA8R8G8B8;
+        p.dstFormat = kFormatR5G6B5;
+        p.src = src.data();
+        p.dst = dst.data();
+        p.srcPitch = p.dstPitch = 16;
+        p.width = w;
+        p.height = h;
+        ConversionJob job;
+        job.Setup(p);
+        job.Run();
+        ResizeParams r;
+        r.bytesPerPixel = 4;
+        r.src = src.data();
+        r.dst = dst.data();
+        r.srcPitch = r.dstPitch = 16;
+        r.srcWidth = r.srcHeight = 2;
+        r.dstWidth = w;
+        r.dstHeight = h;
+        ResizeJob rj;
+        rj.Setup(r);
+        rj.Run();
+    }
+    EXPECT_EQ(dst, std::vector<uint8_t>(64, kCanary));
+}
+
+// ---- the conversion rules themselves (reference and generated alike) ----
+
+namespace {
+
+struct RuleCase {
+    const char* what;
+    int sf, df;
+    uint32_t srcPixel;
+    uint32_t key;
+    uint32_t expected;
+};
+
+const RuleCase kRules[] = {
+    {"X8 to A8 keyed pixel loses alpha", 7, 6, 0x00FF00FF, 0xFFFF00FF, 0x00FF00FF},
+    {"X8 to A8 other pixel gets alpha", 7, 6, 0x00FF00FE, 0xFFFF00FF, 0xFFFF00FE},
+    {"key with alpha 0 ignored", 7, 6, 0x00FF00FF, 0x00FF00FF, 0xFFFF00FF},
+    {"key ignored for R5G6B5", 6, 2, 0xFFFF00FF, 0xFFFF00FF, 0xF81F},
+    {"key ignored for X8", 6, 7, 0xFFFF00FF, 0xFFFF00FF, 0xFFFF00FF},
+    {"R5G6B5 to X8 top byte 0", 2, 7, 0xF800, 0, 0x00FF0000},
+    {"R5G6B5 to A8 alpha FF", 2, 6, 0x07E0, 0, 0xFF00FF00},
+    {"A1R5G5B5 clear bit gives alpha 0", 3, 6, 0x7FFF, 0, 0x00FFFFFF},
+    {"A4R4G4B4 widened", 4, 6, 0x1234, 0, 0x11223344},
+    {"A8 to A4 keeps top nibbles", 6, 4, 0xFF102030, 0, 0xF123},
+    {"A8 to A1", 6, 3, 0x80FF0000, 0, 0xFC00},
+    {"A8 to A1 low alpha", 6, 3, 0x7FFF0000, 0, 0x7C00},
+    {"keyed A4 destination", 5, 4, 0xFF00FF, 0xFFFF00FF, 0x0F0F},
+};
+
+} // namespace
+
+TEST(ConversionRules, SinglePixelsFollowTheRules)
+{
+    for (Engine e : {Engine::Reference, Engine::Generated}) {
+        SetEngine(e);
+        for (const auto& r : kRules) {
+            uint8_t src[8] = {}, dst[8] = {};
+            StorePixel(src, BytesPerPixel(r.sf), r.srcPixel);
+            ConversionParams p;
+            p.srcFormat = r.sf;
+            p.dstFormat = r.df;
+            p.src = src;
+            p.dst = dst;
+            p.srcPitch = p.dstPitch = 8;
+            p.width = p.height = 1;
+            p.key = r.key;
+            ConversionJob job;
+            job.Setup(p);
+            job.Run();
+            EXPECT_EQ(LoadPixel(dst, BytesPerPixel(r.df)), r.expected) << r.what;
+        }
+    }
+    SetEngine(Engine::Auto);
+}
+
+TEST(ConversionRules, TwentyFourBitPixelsKeepRedGreenBlueByteOrder)
+{
+    for (Engine e : {Engine::Reference, Engine::Generated}) {
+        SetEngine(e);
+        const uint32_t argb = 0xFF112233;
+        uint8_t a8[4];
+        std::memcpy(a8, &argb, 4);
+        uint8_t rgb[3] = {};
+        ConversionParams p;
+        p.srcFormat = kFormatA8R8G8B8;
+        p.dstFormat = kFormatR8G8B8;
+        p.src = a8;
+        p.dst = rgb;
+        p.srcPitch = 4;
+        p.dstPitch = 3;
+        p.width = p.height = 1;
+        ConversionJob job;
+        job.Setup(p);
+        job.Run();
+        EXPECT_EQ(rgb[0], 0x11);
+        EXPECT_EQ(rgb[1], 0x22);
+        EXPECT_EQ(rgb[2], 0x33);
+        uint8_t back[4] = {};
+        p.srcFormat = kFormatR8G8B8;
+        p.dstFormat = kFormatA8R8G8B8;
+        p.src = rgb;
+        p.dst = back;
+        p.srcPitch = 3;
+        p.dstPitch = 4;
+        ConversionJob job2;
+        job2.Setup(p);
+        job2.Run();
+        EXPECT_EQ(std::memcmp(back, a8, 4), 0);
+    }
+    SetEngine(Engine::Auto);
+}
+
+TEST(ConversionRules, P8ToP8IsMatchedAgainNotCopied)
+{
+    for (Engine e : {Engine::Reference, Engine::Generated}) {
+        SetEngine(e);
+        std::vector<uint32_t> pal(256, 0);
+        pal[0] = 0xFF000000;
+        pal[1] = 0xFF000000;  // same colour: index 0 maps to the later entry 1
+        pal[2] = 0xFFFFFFFF;
+        uint8_t src[3] = {0, 1, 2}, dst[3] = {9, 9, 9};
+        ConversionParams p;
+        p.srcFormat = p.dstFormat = kFormatP8;
+        p.src = src;
+        p.dst = dst;
+        p.srcPitch = p.dstPitch = 3;
+        p.srcPalette = p.dstPalette = pal.data();
+        p.dstPaletteCount = 3;
+        p.width = 3;
+        p.height = 1;
+        ConversionJob job;
+        job.Setup(p);
+        EXPECT_FALSE(job.DirectCopy());
+        job.Run();
+        EXPECT_EQ(dst[0], 1);
+        EXPECT_EQ(dst[1], 1);
+        EXPECT_EQ(dst[2], 2);
+    }
+    SetEngine(Engine::Auto);
+}
+
+// ---- resize ----
+
+TEST_F(GeneratedEngine, ResizeMatchesReferenceForEveryPixelSize)
+{
+    std::mt19937 rng(5);
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {4, 4}, {8, 8}, {3, 3}, {17, 5}, {5, 17}, {640, 2}, {2, 300}};
+    for (int b = 1; b <= 4; ++b)
+        for (auto [sw, sh] : {std::pair{1u, 1u}, std::pair{4u, 4u}, std::pair{7u, 3u}, std::pair{64u, 48u}})
+            for (auto [dw, dh] : sizes) {
+                const int32_t sp = int32_t((sw * b + 7) & ~7u) + 8;
+                const int32_t dp = int32_t((dw * b + 7) & ~7u) + 4;
+                std::vector<uint8_t> src(size_t(sp) * sh);
+                for (auto& v : src)
+                    v = uint8_t(rng());
+                std::vector<uint8_t> expected(size_t(dp) * dh + 8, kCanary), actual = expected;
+                ResizeParams r{b, src.data(), sp, sw, sh, expected.data(), dp, dw, dh};
+                ResizeReference(r);
+                r.dst = actual.data();
+                ResizeJob job;
+                job.Setup(r);
+                ASSERT_TRUE(job.UsesGeneratedCode());
+                job.Run();
+                ASSERT_EQ(actual, expected) << "bpp " << b << " " << sw << "x" << sh << " -> " << dw << "x" << dh;
+            }
+}
+
+TEST(ResizeRules, EnlargingRepeatsPixelsAndThreeOfFourTakesColumnsZeroOneTwo)
+{
+    for (Engine e : {Engine::Reference, Engine::Generated}) {
+        SetEngine(e);
+        uint32_t src[16];
+        for (uint32_t i = 0; i < 16; ++i)
+            src[i] = i;
+        uint32_t big[64] = {};
+        ResizeParams r{4, reinterpret_cast<uint8_t*>(src), 16, 4, 4, reinterpret_cast<uint8_t*>(big), 32, 8, 8};
+        ResizeJob job;
+        job.Setup(r);
+        job.Run();
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(big[y * 8 + x], (y / 2) * 4 + x / 2);
+        uint32_t small[9] = {};
+        ResizeParams s{4, reinterpret_cast<uint8_t*>(src), 16, 4, 4, reinterpret_cast<uint8_t*>(small), 12, 3, 3};
+        ResizeJob job2;
+        job2.Setup(s);
+        job2.Run();
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(small[y * 3 + x], y * 4 + x);
+    }
+    SetEngine(Engine::Auto);
+}

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Tokenizer.h"
+#include "test_support.h"
+#include "util_test_helpers.h"
+
+namespace {
+
+using util_test::MemoryStream;
+using util_test::ThrownMessage;
+
+std::string Describe(const Token& t, const Tokenizer& tk) {
+    switch (t.type) {
+    case TokenType::Name: return std::string("name:") + t.text.Text();
+    case TokenType::String: return std::string("string:") + t.text.Text();
+    case TokenType::Integer: return "int:" + std::to_string(t.number.integer);
+    case TokenType::Real: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "real:%.9g", static_cast<double>(t.number.real));
+        return buffer;
+    }
+    case TokenType::Special: return std::string("special:") + static_cast<char>(t.special);
+    case TokenType::Keyword: return std::string("keyword:") + t.text.Text() + "=" + std::to_string(t.number.integer);
+    case TokenType::LineEnd: return "eol@" + std::to_string(tk.line);
+    case TokenType::EndOfFile: return "eof";
+    default: return "?";
+    }
+}
+
+using LexSetup = std::function<void(Tokenizer&)>;
+
+// All tokens of `text` up to and including the end of the file.
+std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nullptr) {
+    MemoryStream stream(text);
+    Tokenizer tk;
+    tk.Open(stream.get());
+    if (setup) setup(tk);
+    std::vector<std::string> out;
+    Token t;
+    do {
+        tk.GetNextToken(t);
+        out.push_back(Describe(t, tk));
+    } while (t.type != TokenType::EndOfFile && out.size() < 1000);
+    return out;
+}
+
+// The message of the ParseException that reading all of `text` throws.
+std::string LexError(const std::string& text, const LexSetup& setup = nullptr) {
+    return ThrownMessage([&] { Lex(text, setup); }, kExceptionParse);
+}
+
+using Tokens = std::vector<std::string>;
+
+const LexSetup kHex = [](Tokenizer& t) { t.hexNumbers = 1; };
+const LexSetup kTweak = [](Tokenizer& t) {  // the tweak reader's set-up
+    t.commentStarters[static_cast<unsigned char>(';')] = 1;
+    t.hexNumbers = 1;
+};
+const LexSetup kXml = [](Tokenizer& t) {
+    t.SetXMLComments(true);
+    t.SetLineEndTokens(false);
+};
+
+TEST(Tokenizer, DefaultsAfterOpen) {
+    MemoryStream stream("abc");
+    Tokenizer tk;
+    tk.hexNumbers = 1;
+    tk.specials[static_cast<unsigned char>('a')] = 1;
+    tk.Open(stream.get());
+    EXPECT_EQ(tk.size, 3u);
+    EXPECT_EQ(tk.position, 0u);
+    EXPECT_EQ(tk.line, 1u);
+    EXPECT_EQ(tk.endPassed, 0);
+    EXPECT_EQ(tk.lineEndTokens, 1);
+    EXPECT_EQ(tk.xmlComments, 0);
+    EXPECT_EQ(tk.quotedStrings, 1);
+    EXPECT_EQ(tk.hexNumbers, 0);
+    EXPECT_EQ(tk.numbers, 1);
+    EXPECT_EQ(tk.decimalFractions, 1);
+    EXPECT_EQ(tk.keywords, nullptr);
+    for (unsigned char c : std::string(":><,)(^|&*/-+={}\"")) EXPECT_TRUE(tk.specials[c]) << c;
+    int specials = 0, white = 0, comments = 0;
+    for (int i = 0; i < 256; ++i) {
+        specials += tk.specials[i] != 0;
+        white += tk.whiteSpace[i] != 0;
+        comments += tk.commentStarters[i] != 0;
+    }
+    EXPECT_EQ(specials, 17);
+    EXPECT_EQ(white, 4);
+    EXPECT_EQ(comments, 0);
+}
+
+struct LexCase {
+    const char* name;
+    std::string text;
+    LexSetup setup;
+    Tokens expected;
+};
+
+TEST(Tokenizer, TokenTable) {
+    const LexCase cases[] = {
+        {"assignment", "a=1.5\n", nullptr, {"name:a", "special:=", "real:1.5", "eol@2", "eof"}},
+        {"crlf is one line end", "a\r\nb", nullptr, {"name:a", "eol@2", "name:b", "eof"}},
+        {"lone cr", "a\rb", nullptr, {"name:a", "eol@2", "name:b", "eof"}},
+        {"cr at the end", "a\r", nullptr, {"name:a", "eol@2", "eof"}},
+        {"line ends off", "a\nb\r\nc", [](Tokenizer& t) { t.SetLineEndTokens(false); },
+         {"name:a", "name:b", "name:c", "eof"}},
+        {"dollar hex", "$1F", kHex, {"int:31", "eof"}},
+        {"0x hex", "0x1F 0X1f", kHex, {"int:31", "int:31", "eof"}},
+        {"dollar without hex", "$1F", nullptr, {"name:$1F", "eof"}},
+        {"five decimals", "0.1234567", nullptr, {"real:0.123450004", "eof"}},
+        {"fraction first", ".25", nullptr, {"real:0.25", "eof"}},
+        {"dot before a letter", ".x", nullptr, {"name:x", "eof"}},
+        {"final dot", "a .", nullptr, {"name:a", "eof"}},
+        {"dot without fractions", ".x", [](Tokenizer& t) { t.decimalFractions = 0; }, {"name:.x", "eof"}},
+        {"number and comma", "12,", nullptr, {"int:12", "special:,", "eof"}},
+        {"no signs", "-3", nullptr, {"special:-", "int:3", "eof"}},
+        {"largest integers wrap to 32 bits", "4294967295 2147483648", nullptr,
+         {"int:-1", "int:-2147483648", "eof"}},
+        {"hex colour", "$FF00FF00 0xffffffff", kHex, {"int:-16711936", "int:-1", "eof"}},
+        {"numbers off", "12 a", [](Tokenizer& t) { t.numbers = 0; }, {"name:12", "name:a", "eof"}},
+        {"quoted string", "\"a b;c\" x", nullptr, {"string:a b;c", "name:x", "eof"}},
+        {"quotes off", "\"ab\"", [](Tokenizer& t) { t.SetQuotedStrings(false); },
+         {"special:\"", "name:ab", "special:\"", "eof"}},
+        {"name ends at special", "ab=cd", nullptr, {"name:ab", "special:=", "name:cd", "eof"}},
+        {"bytes above 127", "\xE4\xF6\xFC", nullptr, {"name:\xE4\xF6\xFC", "eof"}},
+        {"empty file", "", nullptr, {"eof"}},
+        {"white space only", " \t ", nullptr, {"eof"}},
+        {"xml comment over lines", "<!-- a\nb -->x\n", kXml, {"name:x", "eof"}},
+        {"xml comment with dashes", "<!-- a - b -- c --->x", kXml, {"name:x", "eof"}},
+        {"angle bracket is special", "<a", kXml, {"special:<", "name:a", "eof"}},
+        {"short xml start", "<!-", kXml, {"special:<", "name:!", "special:-", "eof"}},
+        {"xml off", "<!-- x -->", nullptr,
+         {"special:<", "name:!", "special:-", "special:-", "name:x", "special:-", "special:-", "special:>", "eof"}},
+        {"tweak line", "speed = $10 ; fast\n", kTweak, {"name:speed", "special:=", "int:16", "eol@2", "eof"}},
+    };
+    for (const LexCase& c : cases) EXPECT_EQ(Lex(c.text, c.setup), c.expected) << c.name;
+}
+
+// Line ends read the same with LF and CR LF, also after a comment: the value
+// before the comment and the line end after it are both kept.
+TEST(Tokenizer, CommentsReadTheSameWithLfAndCrLf) {
+    const std::string lines[] = {
+        "; header comment\n",
+        "a = 1 ; the first value\n",
+        "b = 2;tight comment\n",
+        "\n",
+        "c = \"x;y\" ; quoted\n",
+        "; last comment, no line end",
+    };
+    std::string lf, crlf;
+    for (const std::string& l : lines) {
+        lf += l;
+        std::string converted = l;
+        if (!converted.empty() && converted.back() == '\n') converted.insert(converted.size() - 1, "\r");
+        crlf += converted;
+    }
+    const Tokens expected = {"eol@2",     "name:a", "special:=", "int:1",    "eol@3", "name:b",
+                             "special:=", "int:2",  "eol@4",     "eol@5",    "name:c", "special:=",
+                             "string:x;y", "eol@6", "eof"};
+    EXPECT_EQ(Lex(lf, kTweak), expected);
+    EXPECT_EQ(Lex(crlf, kTweak), expected);
+}
+
+TEST(Tokenizer, KeywordTable) {
+    String keys[4] = {"", "", "", ""};
+    uint32_t values[4] = {0, 0, 0, 0};
+    // Put two keywords where the probe finds them (one at its hash slot, one
+    // displaced by a collision).
+    const String on("on"), no("no");  // same hash
+    keys[on.Hash() % 4] = on;
+    values[on.Hash() % 4] = 1;
+    keys[(no.Hash() + 1) % 4] = no;
+    values[(no.Hash() + 1) % 4] = 2;
+    const StringHashTable table(4, 1, keys, values);
+    const Tokens tokens = Lex("on no off", [&](Tokenizer& t) { t.keywords = &table; });
+    EXPECT_EQ(tokens, (Tokens{"keyword:on=1", "keyword:no=2", "name:off", "eof"}));
+}
+
+TEST(Tokenizer, KeywordTableRejectsUnusableShapes) {
+    String keys[1];
+    uint32_t values[2] = {};
+    EXPECT_EQ(ThrownMessage([&] { StringHashTable(0, 1, keys, values); }, kExceptionInternal),
+              "StringHashTable: No slots");
+    EXPECT_EQ(ThrownMessage([&] { StringHashTable(1, 2, keys, values); }, kExceptionInternal),
+              "StringHashTable: More than one value word per slot");
+}
+
+TEST(Tokenizer, ReadingPastTheEndThrows) {
+    MemoryStream stream("a");
+    Tokenizer tk;
+    tk.Open(stream.get());
+    Token t;
+    tk.GetNextToken(t);
+    tk.GetNextToken(t);
+    EXPECT_EQ(t.type, TokenType::EndOfFile);
+    EXPECT_EQ(tk.endPassed, 1);
+    EXPECT_EQ(ThrownMessage([&] { tk.GetNextToken(t); }, kExceptionParse), "GetNextToken(): File end passed");
+}
+
+TEST(Tokenizer, SaveAndRestoreReadTheSameTokensAgain) {
+    MemoryStream stream("one two\nthree");
+    Tokenizer tk;
+    tk.Open(stream.get());
+    Token t;
+    tk.GetNextToken(t);
+    const TokenizerState state = tk.SaveState();
+    tk.GetNextToken(t);
+    tk.GetNextToken(t);
+    tk.GetNextToken(t);
+    EXPECT_EQ(tk.line, 2u);
+    tk.RestoreState(state);
+    EXPECT_EQ(tk.line, 1u);
+    tk.GetNextToken(t);
+    EXPECT_STREQ(t.text.Text(), "two");
+    // Restoring after the end-of-file token clears the end-passed flag.
+    const TokenizerState beforeEnd = tk.SaveState();
+    tk.GetNextToken(t);
+    tk.GetNextToken(t);
+    tk.GetNextToken(t);
+    EXPECT_EQ(t.type, TokenType::EndOfFile);
+    tk.RestoreState(beforeEnd);
+    tk.GetNextToken(t);
+    EXPECT_EQ(t.type, TokenType::LineEnd);
+}
+
+TEST(Tokenizer, HasBytesLeft) {
+    MemoryStream stream("abcd");
+    Tokenizer tk;
+    tk.Open(stream.get());
+    EXPECT_TRUE(tk.HasBytesLeft(4));
+    EXPECT_FALSE(tk.HasBytesLeft(5));
+    Token t;
+    tk.GetNextToken(t);
+    EXPECT_TRUE(tk.HasBytesLeft(0));
+    EXPECT_FALSE(tk.HasBytesLeft(1));
+}
+
+// Malformed text: each case throws ParseException with the message that
+// names the fault.
+TEST(Tokenizer, MalformedTextTable) {
+    const struct {
+        const char* name;
+        std::string text;
+        LexSetup setup;
+        const char* message;
+    } cases[] = {
+        {"letter after digits", "12a", nullptr, "ReadNumberToken(): Failed"},
+        {"second dot", "1.2.3", nullptr, "ReadNumberToken(): Failed"},
+        {"dot without fractions", "1.5", [](Tokenizer& t) { t.decimalFractions = 0; }, "ReadNumberToken(): Failed"},
+        {"bad hex digit", "$1G", kHex, "ReadNumberToken(): Failed"},
+        {"x without hex", "0x1F", nullptr, "ReadNumberToken(): Failed"},
+        {"x after a digit", "1x1F", kHex, "ReadNumberToken(): Failed"},
+        {"stray character in a number", "42@", nullptr, "ReadNumberToken(): Failed"},
+        {"decimal out of range", "4294967296", nullptr, "ReadNumberToken(): Number out of range"},
+        {"hex out of range", "$100000000", kHex, "ReadNumberToken(): Number out of range"},
+        {"long digit run", std::string(40, '9'), nullptr, "ReadNumberToken(): Number out of range"},
+        {"real out of range", "99999999999.5", nullptr, "ReadNumberToken(): Number out of range"},
+        {"string at line end", "\"abc\ndef\"", nullptr, "ReadStringToken(): End of line reached"},
+        {"string at cr", "\"abc\r\n", nullptr, "ReadStringToken(): End of line reached"},
+        {"file cut in a string", "name = \"abc", nullptr, "ReadStringToken(): End of file reached"},
+        {"file cut after a quote", "\"", nullptr, "ReadStringToken(): End of file reached"},
+        {"file cut in an xml comment", "<!-- never closed -", kXml, "PassUntilXMLCommentEnd(): File end reached"},
+        {"file cut in an xml comment end", "<!-- x --", kXml, "PassUntilXMLCommentEnd(): File end reached"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LexError(c.text, c.setup), c.message) << c.name;
+}
+
+TEST(Tokenizer, TooLongTokensAreRefused) {
+    const std::string longest(kMaxTokenLength, 'n');
+    EXPECT_EQ(Lex(longest).size(), 2u);
+    EXPECT_EQ(LexError(longest + "n"), "ReadNameToken(): Token too long");
+    EXPECT_EQ(LexError("\"" + std::string(kMaxTokenLength + 1, 's') + "\""), "ReadStringToken(): Token too long");
+}
+
+TEST(Tokenizer, MessagesNameTheFileAndLine) {
+    testing_support::TempDir dir;
+    const auto path = dir / "level3.txt";
+    testing_support::WriteFile(path, std::string("a = 1\nb = \"open\n"));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Tokenizer tk;
+    tk.Open(f, "level3.txt");
+    const std::string message = ThrownMessage(
+        [&] {
+            Token t;
+            for (int i = 0; i < 20; ++i) tk.GetNextToken(t);
+        },
+        kExceptionParse);
+    EXPECT_EQ(message, "ReadStringToken(): End of line reached (file \"level3.txt\", line 2)");
+    std::fclose(f);
+}
+
+// A stream that reports more bytes than it delivers (a file that shrank
+// after it was measured, or a failing device).
+struct ShortStream {
+    std::string data;
+    size_t claimed;
+    size_t at = 0;
+};
+
+FILE* OpenShortStream(ShortStream& s) {
+    cookie_io_functions_t io = {};
+    io.read = [](void* c, char* buf, size_t n) -> ssize_t {
+        auto* s = static_cast<ShortStream*>(c);
+        const size_t left = s->at < s->data.size() ? s->data.size() - s->at : 0;
+        const size_t k = std::min(n, left);
+        std::memcpy(buf, s->data.data() + s->at, k);
+        s->at += k;
+        return static_cast<ssize_t>(k);
+    };
+    io.seek = [](void* c, off64_t* offset, int whence) -> int {
+        auto* s = static_cast<ShortStream*>(c);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(s->at)
+                                                                          : static_cast<off64_t>(s->claimed);
+        s->at = static_cast<size_t>(base + *offset);
+        *offset = static_cast<off64_t>(s->at);
+        return 0;
+    };
+    return fopencookie(&s, "r", io);
+}
+
+TEST(Tokenizer, StreamShorterThanMeasuredThrowsFileIOException) {
+    ShortStream s{"alpha be", 16};
+    FILE* f = OpenShortStream(s);
+    ASSERT_NE(f, nullptr);
+    Tokenizer tk;
+    tk.Open(f, "shrinking.txt");
+    EXPECT_EQ(tk.size, 16u);
+    const std::string message = ThrownMessage(
+        [&] {
+            Token t;
+            for (int i = 0; i < 5; ++i) tk.GetNextToken(t);
+        },
+        kExceptionFileIO);
+    EXPECT_EQ(message, "Tokenizer: Read failed (file \"shrinking.txt\", offset 8)");
+    std::fclose(f);
+}
+
+TEST(Tokenizer, NullStreamReadsAsEmpty) {
+    Tokenizer tk;
+    tk.Open(nullptr);
+    Token t;
+    tk.GetNextToken(t);
+    EXPECT_EQ(t.type, TokenType::EndOfFile);
+}
+
+}  // namespace
