@@ -8,8 +8,11 @@ zarn_install_deps
 cmake --preset release >/dev/null
 cmake --build --preset release
 BIN=build/release/bin
-if [ -x "$BIN/zarn_datakit" ] && [ ! -f "$BIN/zarn_data.stamp" ]; then
-    "$BIN/zarn_datakit" "$BIN" && touch "$BIN/zarn_data.stamp"
+# The data set is (re)written when it is missing or older than the generator.
+if [ -x "$BIN/zarn_datakit" ]; then
+    if [ ! -f "$BIN/zarn_data.stamp" ] || [ "$BIN/zarn_datakit" -nt "$BIN/zarn_data.stamp" ]; then
+        "$BIN/zarn_datakit" "$BIN" && touch "$BIN/zarn_data.stamp"
+    fi
 fi
 if [ -x "$BIN/zarn" ]; then
     exec "$BIN/zarn"

@@ -1,8 +1,10 @@
 // The game program's entry. It reads neither its command line nor its
 // environment.
+#include "Exception.h"
 #include "String.h"
 #include "input/input_recording.h"
 #include "input/key_source.h"
+#include "registry.h"
 #include "startup/library_calls.h"
 #include "startup/main_flow.h"
 #include "vantrel_qvd.h"
@@ -31,7 +33,11 @@ const LibraryCalls kLibrary = {
 
 int main()
 {
+    // Anything that escapes the top-level handler (another thread, a throw
+    // during unwinding) is still reported before the process ends.
+    InstallExceptionTerminateHandler();
     SetLibraryCalls(&kLibrary);
+    SetObjectTypeRegistration(RegisterAllObjectTypes);
     SetKeyStateSource(&LibraryKeyStates());
     return ZarnMain(FindProgramFolder());
 }

@@ -18,6 +18,7 @@ struct Handle {
 };
 
 constexpr uint32_t kMaxFileBytes = 256u << 20;
+constexpr uint64_t kMaxPixelBytes = 256ull << 20;
 constexpr uint32_t kCamgHam = 0x800;
 constexpr uint32_t kCamgEhb = 0x80;
 
@@ -158,6 +159,8 @@ int32_t Decode(Handle& h, const std::vector<uint8_t>& file)
     const uint32_t w = bmhd.width, ht = bmhd.height;
     const size_t rowBytes = ((size_t(w) + 15) >> 4) * 2;
     const size_t pitch = size_t(w) * bpp;
+    if (uint64_t(pitch) * ht > kMaxPixelBytes)
+        return LIBILBM_OUT_OF_MEMORY;
     uint8_t* pixels = static_cast<uint8_t*>(std::calloc(pitch * ht, 1));
     if (!pixels)
         return LIBILBM_OUT_OF_MEMORY;

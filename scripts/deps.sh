@@ -4,7 +4,7 @@
 
 ZARN_PACKAGES="cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev \
 libbenchmark-dev zlib1g-dev libfreetype-dev libpng-dev libdevil-dev libsdl2-dev \
-fonts-liberation fonts-dejavu-core libpixman-1-dev libsdl2-mixer-dev"
+fonts-liberation fonts-dejavu-core libpixman-1-dev libsdl2-mixer-dev libjpeg62-turbo-dev"
 
 zarn_missing_packages() {
     missing=""

@@ -24,7 +24,7 @@ struct FileErrorRecord {
 // The last mapping's code and name ("None" before any).
 extern FileErrorRecord LastFileError;
 
-// Maps a system error code of the original platform's numbering
+// Maps a numeric system error code in the table's numbering
 // (0 success, 3 path not found, 267 directory name invalid, 148 path busy,
 // 161 bad path name, 5 access denied, 20 bad unit, 21 not ready; anything
 // else "Unknown") into LastFileError.

@@ -165,12 +165,13 @@ namespace {
 // Thresholds, measured with bench/util on the development machine:
 // - from 32 KiB on (source and destination no longer fit the first-level
 //   cache together) the processor's fast string copy beats vector loops;
-// - from 2 MiB on the fast string fill beats vector stores;
+// - from 1 MiB on (beyond the second-level cache) the fast string fill beats
+//   vector stores;
 // - streaming stores only paid off for copies far beyond any transfer of the
 //   game (16 MiB and more); for fills they never did, so the non-temporal
 //   set streams copies from 16 MiB on and never streams fills.
 constexpr size_t kFastStringCopyMin = size_t{32} << 10;
-constexpr size_t kFastStringFillMin = size_t{2} << 20;
+constexpr size_t kFastStringFillMin = size_t{1} << 20;
 constexpr size_t kStreamCopyMin = size_t{16} << 20;
 
 bool g_fastStrings = false;  // enhanced fast string operations (set at selection)
@@ -500,51 +501,19 @@ ZARN_AVX2 void Avx2Fill32(void* d, size_t n, uint32_t v) {
 #undef STREAM
 
 // --- 64-byte registers (processors with AVX-512) ---------------------------
-// Transfers up to 256 bytes take the 32-byte paths; above, whole cache lines
-// per store.
+// Up to 256 bytes straight through: overlapping pairs of 16-, 32- or 64-byte
+// moves, or two pairs of 64-byte moves. Longer transfers go on to a separate
+// function, so the short ones pay for no stack frame or saved registers.
 
-#define ZARN_AVX512 __attribute__((target("avx512f")))
+#define ZARN_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw")))
 #define LOADU(p) _mm512_loadu_si512(p)
 #define STOREU(p, v) _mm512_storeu_si512(p, v)
 #define STOREA(p, v) _mm512_store_si512(p, v)
 #define STREAM(p, v) _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v)
 
+// More than 256 bytes.
 template <bool Stream>
-ZARN_AVX512 void Avx512Copy(const void* source, void* destination, size_t n) {
-    const uint8_t* s = static_cast<const uint8_t*>(source);
-    uint8_t* d = static_cast<uint8_t*>(destination);
-    if (n <= 32) {
-        if (n < 16) {
-            CopySmall(s, d, n);
-            return;
-        }
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
-        return;
-    }
-    if (n <= 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), b);
-        return;
-    }
-    if (n <= 128) {
-        const __m512i a = LOADU(s), b = LOADU(s + n - 64);
-        STOREU(d, a);
-        STOREU(d + n - 64, b);
-        return;
-    }
-    if (n <= 256) {
-        const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + n - 128), e = LOADU(s + n - 64);
-        STOREU(d, a);
-        STOREU(d + 64, b);
-        STOREU(d + n - 128, c);
-        STOREU(d + n - 64, e);
-        return;
-    }
+ZARN_AVX512 __attribute__((noinline)) void Avx512CopyLarge(const uint8_t* s, uint8_t* d, size_t n) {
     if (n <= 512) {
         const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + 128), e = LOADU(s + 192);
         const __m512i f = LOADU(s + n - 256), g = LOADU(s + n - 192), h = LOADU(s + n - 128), i = LOADU(s + n - 64);
@@ -597,37 +566,48 @@ ZARN_AVX512 void Avx512Copy(const void* source, void* destination, size_t n) {
     STOREU(d, head);
 }
 
-ZARN_AVX512 inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p) {
-    uint8_t* const end = d + filled;
-    if (filled <= 32) {
-        if (filled < 16) {
-            FillSmall(d, filled, p);
-            return;
+template <bool Stream>
+ZARN_AVX512 void Avx512Copy(const void* source, void* destination, size_t n) {
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    if (__builtin_expect(n < 64, 1)) {
+        if (n >= 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), a);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), b);
+        } else if (n >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
+        } else {
+            CopySmall(s, d, n);
         }
-        const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
         return;
     }
-    if (filled <= 64) {
-        const __m256i v = _mm256_set1_epi32(static_cast<int>(p));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+    if (__builtin_expect(n <= 256, 1)) {
+        if (n <= 128) {
+            const __m512i a = LOADU(s), b = LOADU(s + n - 64);
+            STOREU(d, a);
+            STOREU(d + n - 64, b);
+        } else {
+            const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + n - 128), e = LOADU(s + n - 64);
+            STOREU(d, a);
+            STOREU(d + 64, b);
+            STOREU(d + n - 128, c);
+            STOREU(d + n - 64, e);
+        }
         return;
     }
+    Avx512CopyLarge<Stream>(s, d, n);
+}
+
+// More than 256 bytes.
+ZARN_AVX512 __attribute__((noinline)) void Avx512FillLarge(uint8_t* d, size_t filled, uint32_t p) {
+    uint8_t* const end = d + filled;
     const __m512i v = _mm512_set1_epi32(static_cast<int>(p));
-    if (filled <= 128) {
-        STOREU(d, v);
-        STOREU(end - 64, v);
-        return;
-    }
-    if (filled <= 256) {
-        STOREU(d, v);
-        STOREU(d + 64, v);
-        STOREU(end - 128, v);
-        STOREU(end - 64, v);
-        return;
-    }
+    // Four stores at each end; aligned cache lines between them.
     STOREU(d, v);
     STOREU(d + 64, v);
     STOREU(d + 128, v);
@@ -643,22 +623,80 @@ ZARN_AVX512 inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p)
     }
     uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 256) & ~uintptr_t{63});
     const __m512i va = _mm512_set1_epi32(static_cast<int>(RotatePattern(p, static_cast<uintptr_t>(a - d))));
-    for (uint8_t* const stop = end - 256; a < stop; a += 256) {
+    uint8_t* const stop = end - 256;
+    for (; stop - a >= 256; a += 256) {
         STOREA(a, va);
         STOREA(a + 64, va);
         STOREA(a + 128, va);
         STOREA(a + 192, va);
     }
+    for (; a < stop; a += 64) STOREA(a, va);
 }
 
-ZARN_AVX512 void Avx512Fill8(void* d, size_t n, uint8_t v) {
-    Avx512FillPattern(static_cast<uint8_t*>(d), n, Replicate8(v));
+// `filled` bytes (whole elements) of `value`, an element of `Size` bytes,
+// from d. The element is broadcast straight from its register (no multiply
+// to replicate it first). Overlapping stores start a whole number of
+// elements from d, so they write the same bytes twice.
+template <int Size>
+ZARN_AVX512 inline void Avx512FillElements(uint8_t* d, size_t filled, uint32_t value) {
+    uint8_t* const end = d + filled;
+    if (__builtin_expect(filled < 64, 1)) {
+        if (filled >= 32) {
+            const __m256i v = Size == 1   ? _mm256_set1_epi8(static_cast<char>(value))
+                              : Size == 2 ? _mm256_set1_epi16(static_cast<short>(value))
+                                          : _mm256_set1_epi32(static_cast<int>(value));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+        } else if (filled >= 16) {
+            const __m128i v = Size == 1   ? _mm_set1_epi8(static_cast<char>(value))
+                              : Size == 2 ? _mm_set1_epi16(static_cast<short>(value))
+                                          : _mm_set1_epi32(static_cast<int>(value));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+        } else {
+            const uint32_t p = Size == 1   ? Replicate8(static_cast<uint8_t>(value))
+                               : Size == 2 ? Replicate16(static_cast<uint16_t>(value))
+                                           : value;
+            FillSmall(d, filled, p);
+        }
+        return;
+    }
+    if (__builtin_expect(filled <= 256, 1)) {
+        const __m512i v = Size == 1   ? _mm512_set1_epi8(static_cast<char>(value))
+                          : Size == 2 ? _mm512_set1_epi16(static_cast<short>(value))
+                                      : _mm512_set1_epi32(static_cast<int>(value));
+        // As few store bytes as cover the range: the stores, not the
+        // compares, limit these sizes.
+        STOREU(d, v);
+        if (filled <= 128) {
+            if (filled <= 96) {
+                const __m256i w = Size == 1   ? _mm256_set1_epi8(static_cast<char>(value))
+                                  : Size == 2 ? _mm256_set1_epi16(static_cast<short>(value))
+                                              : _mm256_set1_epi32(static_cast<int>(value));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), w);
+            } else {
+                STOREU(end - 64, v);
+            }
+            return;
+        }
+        STOREU(d + 64, v);
+        if (filled > 192) STOREU(d + 128, v);
+        STOREU(end - 64, v);
+        return;
+    }
+    const uint32_t p = Size == 1   ? Replicate8(static_cast<uint8_t>(value))
+                       : Size == 2 ? Replicate16(static_cast<uint16_t>(value))
+                                   : value;
+    Avx512FillLarge(d, filled, p);
 }
-ZARN_AVX512 void Avx512Fill16(void* d, size_t n, uint16_t v) {
-    Avx512FillPattern(static_cast<uint8_t*>(d), n & ~size_t{1}, Replicate16(v));
+
+ZARN_AVX512 __attribute__((aligned(64))) void Avx512Fill8(void* d, size_t n, uint8_t v) {
+    Avx512FillElements<1>(static_cast<uint8_t*>(d), n, v); }
+ZARN_AVX512 __attribute__((aligned(64))) void Avx512Fill16(void* d, size_t n, uint16_t v) {
+    Avx512FillElements<2>(static_cast<uint8_t*>(d), n & ~size_t{1}, v);
 }
-ZARN_AVX512 void Avx512Fill32(void* d, size_t n, uint32_t v) {
-    Avx512FillPattern(static_cast<uint8_t*>(d), n & ~size_t{3}, v);
+ZARN_AVX512 __attribute__((aligned(64))) void Avx512Fill32(void* d, size_t n, uint32_t v) {
+    Avx512FillElements<4>(static_cast<uint8_t*>(d), n & ~size_t{3}, v);
 }
 
 #undef LOADU
@@ -685,7 +723,10 @@ bool HasAvx2() {
 
 bool HasAvx512() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
+    // The byte and word broadcasts need AVX512BW; every processor with
+    // AVX-512 outside the first accelerator cards has it (and AVX512VL).
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw");
 }
 
 bool HasFastStrings() {

@@ -29,7 +29,7 @@ constexpr uint32_t kCpuSse = 0xC;            // sets bits 2 and 3
 enum class MemoryVariant : uint8_t {
     Plain,        // portable integer code
     Vector,       // 64-byte blocks through vector registers
-    NonTemporal,  // as Vector, with prefetching and streaming stores for large transfers
+    NonTemporal,  // as Vector, with prefetching and streaming stores for very large copies
 };
 
 // Plain routines of the portable set; usable as a reference.

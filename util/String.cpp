@@ -65,7 +65,7 @@ String& String::operator=(const char* text) {
 }
 
 void String::Release() {
-    FreeMemory(text_, capacity_);
+    if (capacity_ != 0) FreeMemory(text_, capacity_);  // capacity 0: the shared empty text
     text_ = EmptyText();
     capacity_ = 0;
     length_ = 0;

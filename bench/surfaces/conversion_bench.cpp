@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,30 +93,25 @@ Images MakeImages(const Pair& p)
     return im;
 }
 
-// A new job every time, alternating between two destinations so that every
-// job's code differs from the last (the cost of a conversion as the library
-// makes one: code generation, the page-protection switch and the run).
+// A new job every time, its code written and its pages switched from
+// read-write to read-execute as for any conversion the library makes.
 void Generated(benchmark::State& state, const Pair& pair)
 {
     Images im = MakeImages(pair);
-    std::vector<uint32_t> other(im.dst.size());
     SetEngine(Engine::Generated);
-    bool flip = false;
     for (auto _ : state) {
-        ConversionParams p = im.params;
-        if (flip)
-            p.dst = reinterpret_cast<uint8_t*>(other.data());
-        flip = !flip;
+        ForgetLoadedCode();
         ConversionJob job;
-        job.Setup(p);
+        job.Setup(im.params);
         job.Run();
-        benchmark::DoNotOptimize(p.dst);
+        benchmark::DoNotOptimize(im.dst.data());
     }
     SetEngine(Engine::Auto);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-// The same job again and again: the speed of the generated loops themselves.
+// The same job again and again, its code left in place: the speed of the
+// generated loops themselves.
 void GeneratedCode(benchmark::State& state, const Pair& pair)
 {
     Images im = MakeImages(pair);
@@ -163,17 +159,25 @@ void Pixman(benchmark::State& state, const Pair& pair)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-// Keeps every run's time per iteration for the ratio table.
+// Keeps each benchmark's time per iteration (the median when repeated) for
+// the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& r : runs) {
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                times[name] = r.GetAdjustedRealTime();
+                medians.insert(name);
+            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name)) {
+                times[name] = r.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 } // namespace

@@ -1,7 +1,13 @@
 // Memory routines against glibc's memcpy and memset, and the string pools
 // against the general heap, in one run. After the benchmarks a table prints
 // the ratio glibc time / our time per size (above 1: ours is faster), from
-// the median of five runs each.
+// the fastest of ten runs each, then a second table measured with our
+// routine and glibc's alternating on the same buffers.
+//
+// Both sides are called alike: ours through the table, glibc's through a
+// function pointer to the same entry point (so neither side gets a direct
+// call or an inlined copy), on the same 64-byte-aligned buffers, with the
+// same memory clobber after each call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +34,20 @@ MemoryRoutines& Routines() {
     return table;
 }
 
+using MemcpyFn = void* (*)(void*, const void*, size_t);
+using MemsetFn = void* (*)(void*, int, size_t);
+
+// Pointers the compiler cannot see through, so every call is an indirect
+// call of the routine itself.
+template <typename F>
+F Opaque(F f) {
+    benchmark::DoNotOptimize(f);
+    return f;
+}
+
+MemcpyFn GlibcMemcpy() { return Opaque<MemcpyFn>(&std::memcpy); }
+MemsetFn GlibcMemset() { return Opaque<MemsetFn>(&std::memset); }
+
 // Sizes the game moves: one vertex (24 bytes), small batches of vertices and
 // indices, surface rows, whole staging buffers up to the 0x60000-byte copy.
 const std::vector<int64_t> kCopySizes = {24, 48, 96, 240, 640, 1536, 2560, 6144, 24576, 65536, 196608, 0x60000};
@@ -35,24 +55,28 @@ const std::vector<int64_t> kCopySizes = {24, 48, 96, 240, 640, 1536, 2560, 6144,
 const std::vector<int64_t> kFillSizes = {24, 64, 256, 1280, 2560, 16384, 65536, 0x60000, 640 * 480 * 2, 640 * 480 * 4};
 
 struct Buffers {
-    explicit Buffers(size_t n) : src(static_cast<uint8_t*>(std::aligned_alloc(64, n + 64))),
-                                 dst(static_cast<uint8_t*>(std::aligned_alloc(64, n + 64))) {
-        for (size_t i = 0; i < n + 64; ++i) src[i] = static_cast<uint8_t>(i);
-        std::memset(dst, 0, n + 64);
+    explicit Buffers(size_t n) : src(static_cast<uint8_t*>(std::aligned_alloc(64, Rounded(n)))),
+                                 dst(static_cast<uint8_t*>(std::aligned_alloc(64, Rounded(n)))) {
+        for (size_t i = 0; i < Rounded(n); ++i) src[i] = static_cast<uint8_t>(i);
+        std::memset(dst, 0, Rounded(n));
     }
     ~Buffers() {
         std::free(src);
         std::free(dst);
     }
+    Buffers(const Buffers&) = delete;
+    Buffers& operator=(const Buffers&) = delete;
+    // aligned_alloc wants a multiple of the alignment.
+    static size_t Rounded(size_t n) { return (n + 64 + 63) & ~size_t{63}; }
     uint8_t* src;
     uint8_t* dst;
 };
 
-// Destination offset 0 (aligned pixel rows) by default.
+// Destination and source at offset 0 (aligned pixel rows) on both sides.
 void BM_CopyMemory(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     Buffers b(n);
-    const CopyMemoryFn copy = Routines().CopyMemory;
+    const CopyMemoryFn copy = Opaque(Routines().CopyMemory);
     for (auto _ : state) {
         copy(b.src, b.dst, n);
         benchmark::ClobberMemory();
@@ -63,41 +87,43 @@ void BM_CopyMemory(benchmark::State& state) {
 void BM_memcpy(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     Buffers b(n);
+    const MemcpyFn copy = GlibcMemcpy();
     for (auto _ : state) {
-        std::memcpy(b.dst, b.src, n);
+        copy(b.dst, b.src, n);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 
 // Vertices appended one by one to a staging buffer at 24-byte strides.
+constexpr size_t kStreamVertices = 1024;
+
 void BM_CopyMemoryVertexStream(benchmark::State& state) {
-    const size_t count = 1024;
-    Buffers b(24 * count);
-    const CopyMemoryFn copy = Routines().CopyMemory;
+    Buffers b(24 * kStreamVertices);
+    const CopyMemoryFn copy = Opaque(Routines().CopyMemory);
+    const size_t n = Opaque<size_t>(24);  // a run-time size, as the queue's copies have
     for (auto _ : state) {
-        for (size_t i = 0; i < count; ++i) copy(b.src + 24 * i, b.dst + 24 * i, 24);
+        for (size_t i = 0; i < kStreamVertices; ++i) copy(b.src + 24 * i, b.dst + 24 * i, n);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kStreamVertices);
 }
 
 void BM_memcpyVertexStream(benchmark::State& state) {
-    const size_t count = 1024;
-    Buffers b(24 * count);
-    volatile size_t size = 24;  // a run-time size, as the queue's copies have
+    Buffers b(24 * kStreamVertices);
+    const MemcpyFn copy = GlibcMemcpy();
+    const size_t n = Opaque<size_t>(24);
     for (auto _ : state) {
-        const size_t n = size;
-        for (size_t i = 0; i < count; ++i) std::memcpy(b.dst + 24 * i, b.src + 24 * i, n);
+        for (size_t i = 0; i < kStreamVertices; ++i) copy(b.dst + 24 * i, b.src + 24 * i, n);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kStreamVertices);
 }
 
 void BM_FillMemory8(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     Buffers b(n);
-    const FillMemory8Fn fill = Routines().FillMemory8;
+    const FillMemory8Fn fill = Opaque(Routines().FillMemory8);
     for (auto _ : state) {
         fill(b.dst, n, 0x5A);
         benchmark::ClobberMemory();
@@ -108,7 +134,7 @@ void BM_FillMemory8(benchmark::State& state) {
 void BM_FillMemory32(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     Buffers b(n);
-    const FillMemory32Fn fill = Routines().FillMemory32;
+    const FillMemory32Fn fill = Opaque(Routines().FillMemory32);
     for (auto _ : state) {
         fill(b.dst, n, 0xFF336699u);
         benchmark::ClobberMemory();
@@ -119,8 +145,9 @@ void BM_FillMemory32(benchmark::State& state) {
 void BM_memset(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     Buffers b(n);
+    const MemsetFn fill = GlibcMemset();
     for (auto _ : state) {
-        std::memset(b.dst, 0x5A, n);
+        fill(b.dst, 0x5A, n);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
@@ -173,10 +200,16 @@ void BM_mallocOne(benchmark::State& state) {
 
 const std::vector<int64_t> kStringSizes = {4, 8, 12, 16, 24, 32};
 
-// Each benchmark runs five times; the table compares the medians, which
-// keeps the ratios steady on a busy machine.
+// Each benchmark runs ten times; the table compares the fastest runs: on a
+// machine shared with other work the fastest run is the least disturbed one.
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 benchmark::internal::Benchmark* Add(const char* name, void (*fn)(benchmark::State&)) {
-    return benchmark::RegisterBenchmark(name, fn)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
+    return benchmark::RegisterBenchmark(name, fn)
+        ->Repetitions(10)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", Fastest)
+        ->MinTime(0.02);
 }
 
 void Register() {
@@ -207,7 +240,7 @@ public:
             if (r.error_occurred) continue;
             // "BM_memcpy/24", without the repetition and time suffixes.
             const std::string key = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
                 times[key] = r.GetAdjustedRealTime();
             } else if (r.run_type == Run::RT_Iteration && times.count(key) == 0) {
                 times[key] = r.GetAdjustedRealTime();
@@ -249,14 +282,24 @@ struct Pair {
     double theirs;
 };
 
+constexpr int kRounds = 201;
+
 template <typename A, typename B>
 Pair Interleaved(A&& ours, B&& theirs, size_t bytesPerCall) {
-    // About 20 microseconds of work per round.
-    const size_t calls = std::max<size_t>(8, 20000 / (1 + bytesPerCall / 16));
+    // About 5 microseconds of work per round: short enough that many rounds
+    // run undisturbed, long enough for the clock.
+    const size_t calls = std::max<size_t>(4, 5000 / (1 + bytesPerCall / 16));
     Pair best{1e30, 1e30};
-    for (int round = 0; round < 41; ++round) {
-        best.ours = std::min(best.ours, NanosecondsPerCall(ours, calls));
-        best.theirs = std::min(best.theirs, NanosecondsPerCall(theirs, calls));
+    for (int round = 0; round < kRounds; ++round) {
+        // Alternate which side goes first, so neither always runs on a cache
+        // or branch predictor the other one warmed.
+        if (round % 2 == 0) {
+            best.ours = std::min(best.ours, NanosecondsPerCall(ours, calls));
+            best.theirs = std::min(best.theirs, NanosecondsPerCall(theirs, calls));
+        } else {
+            best.theirs = std::min(best.theirs, NanosecondsPerCall(theirs, calls));
+            best.ours = std::min(best.ours, NanosecondsPerCall(ours, calls));
+        }
     }
     return best;
 }
@@ -266,28 +309,32 @@ void PrintRow(int64_t n, const Pair& p) {
 }
 
 void PrintInterleavedTables() {
-    const MemoryRoutines& t = Routines();
-    std::printf("\nInterleaved, fastest of 41 rounds each (ns per call; ratio = glibc / ours, >= 1: ours as fast or faster)\n");
+    const CopyMemoryFn copy = Opaque(Routines().CopyMemory);
+    const FillMemory8Fn fill8 = Opaque(Routines().FillMemory8);
+    const FillMemory32Fn fill32 = Opaque(Routines().FillMemory32);
+    const MemcpyFn memcpyFn = GlibcMemcpy();
+    const MemsetFn memsetFn = GlibcMemset();
+    std::printf("\nInterleaved, fastest of %d rounds each (ns per call; ratio = glibc / ours, >= 1: ours as fast or faster)\n", kRounds);
     std::printf("\nCopyMemory vs memcpy\n%10s %12s %12s %8s\n", "bytes", "ours", "glibc", "ratio");
     for (int64_t n : kCopySizes) {
         Buffers b(static_cast<size_t>(n));
         const size_t size = static_cast<size_t>(n);
-        PrintRow(n, Interleaved([&] { t.CopyMemory(b.src, b.dst, size); benchmark::ClobberMemory(); },
-                                [&] { std::memcpy(b.dst, b.src, size); benchmark::ClobberMemory(); }, size));
+        PrintRow(n, Interleaved([&] { copy(b.src, b.dst, size); benchmark::ClobberMemory(); },
+                                [&] { memcpyFn(b.dst, b.src, size); benchmark::ClobberMemory(); }, size));
     }
     std::printf("\nFillMemory8 vs memset\n%10s %12s %12s %8s\n", "bytes", "ours", "glibc", "ratio");
     for (int64_t n : kFillSizes) {
         Buffers b(static_cast<size_t>(n));
         const size_t size = static_cast<size_t>(n);
-        PrintRow(n, Interleaved([&] { t.FillMemory8(b.dst, size, 0x5A); benchmark::ClobberMemory(); },
-                                [&] { std::memset(b.dst, 0x5A, size); benchmark::ClobberMemory(); }, size));
+        PrintRow(n, Interleaved([&] { fill8(b.dst, size, 0x5A); benchmark::ClobberMemory(); },
+                                [&] { memsetFn(b.dst, 0x5A, size); benchmark::ClobberMemory(); }, size));
     }
     std::printf("\nFillMemory32 vs memset\n%10s %12s %12s %8s\n", "bytes", "ours", "glibc", "ratio");
     for (int64_t n : kFillSizes) {
         Buffers b(static_cast<size_t>(n));
         const size_t size = static_cast<size_t>(n);
-        PrintRow(n, Interleaved([&] { t.FillMemory32(b.dst, size, 0xFF336699u); benchmark::ClobberMemory(); },
-                                [&] { std::memset(b.dst, 0x5A, size); benchmark::ClobberMemory(); }, size));
+        PrintRow(n, Interleaved([&] { fill32(b.dst, size, 0xFF336699u); benchmark::ClobberMemory(); },
+                                [&] { memsetFn(b.dst, 0x5A, size); benchmark::ClobberMemory(); }, size));
     }
     std::printf("\nAllocMemory + FreeMemory vs malloc + free, one buffer\n%10s %12s %12s %8s\n", "bytes", "pool", "heap",
                 "ratio");

@@ -24,6 +24,8 @@
 #include "objects/objects.h"
 #include "startup/main_flow.h"
 #include "stubs/stubs.h"
+#include "collision/shot_pass.h"
+#include "level/colmap.h"
 
 namespace {
 
@@ -394,8 +396,8 @@ StepOutcome LogicStep(RunState& run)
         BgOffset[k] += static_cast<int32_t>((int64_t(BgSpeed(k, L)) * delta) >> 9) + BgSpeedSelf(k, L);
     }
     // 10. collisions, step map, objects
-    CollideShotsWithEnemies_Stub();
-    ClearStepColMap_Stub();
+    CollideShotsWithEnemies();
+    ClearStepColMap(ActiveLevel);
     UpdateObjects(Objects);
     // 11. player shots
     UpdatePlayerShots_Stub();

@@ -21,6 +21,8 @@ constexpr TweakEntry kEntries[] = {
     TwSpeedList("bg_speed3_self", LevelTweak.bg_speed3_self, 0),
     TwIntList("bg_speed4", LevelTweak.bg_speed4, 512),
     TwSpeedList("bg_speed4_self", LevelTweak.bg_speed4_self, 0),
+    TwInt("anflug_x_offset", LevelTweak.anflug_x_offset, 40),
+    TwSpeed("anflug_speed", LevelTweak.anflug_speed, 256),
 };
 
 const TweakGroupDef kGroup{"level", kEntries};

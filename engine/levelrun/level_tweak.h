@@ -20,6 +20,8 @@ struct LevelTweakVars {
     std::array<int32_t, 6> bg_speed3_self;
     std::array<int32_t, 6> bg_speed4;
     std::array<int32_t, 6> bg_speed4_self;
+    int32_t anflug_x_offset;  // level 1: the camera lowers once the scroll passes this x (px)
+    int32_t anflug_speed;     // level 1: camera lowering per step, 1/512 px
 };
 
 extern LevelTweakVars LevelTweak;

@@ -25,7 +25,6 @@
 #include "levelrun/call_trace.h"
 #include "levelrun/frame_timer.h"
 #include "levelrun/level_run.h"
-#include "objects/object_registry.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
 
@@ -38,7 +37,7 @@ namespace {
 
 PlayLevelFn g_playLevel = nullptr;
 void (*g_soundInit)() = nullptr;
-std::string g_programFolder;
+void (*g_registerObjectTypes)() = nullptr;
 
 void SaveGame()
 {
@@ -74,6 +73,8 @@ void SetPlayLevelFn(PlayLevelFn fn) { g_playLevel = fn; }
 
 void SetSoundInitFn(void (*fn)()) { g_soundInit = fn; }
 
+void SetObjectTypeRegistration(void (*fn)()) { g_registerObjectTypes = fn; }
+
 void ResetOncePerRunFlags()
 {
     g_particlesAdjusted = false;
@@ -102,9 +103,11 @@ void RunStaticInitialisers()
 {
     InitFrameTimer();
     FillObjectTypeTable();
-    RegisterEngineTweakGroups();
-    RegisterAllObjectTypes();
     TraceCall("FillObjectTypeTable");
+    if (g_registerObjectTypes) {
+        g_registerObjectTypes();
+    }
+    RegisterEngineTweakGroups();
 }
 
 void StartUp()
@@ -122,7 +125,8 @@ void StartUp()
     LoadEnemyLists_Stub();                              // 7
     TraceCall("LoadAltPalette");                        // 8
     LoadAltPalette("level2_alt_pal");
-    NameSoundTweakEntries_Stub();                       // 9
+    // 9: the sfx and mus tweak tables carry the effect and track names as
+    // their entry names (sound module), so there is nothing to name here.
     ReloadTweaks(0);                                    // 10
     SetUpDebugMenu_Stub();                              // 11
     ResetWaterLine_Stub();                              // 12
@@ -135,9 +139,10 @@ void StartUp()
     ResetOncePerRunFlags();                             // 16
     TraceCall("InitInputRecording");                    // 17
     {
+        // The working folder is the program folder already (made so first
+        // thing in ZarnMain); the recording goes there.
         std::error_code ec;
-        InitInputRecordingAt(g_programFolder.empty() ? std::filesystem::current_path(ec).string() : g_programFolder,
-                             CurrentUtcTime());
+        InitInputRecordingAt(std::filesystem::current_path(ec).string(), CurrentUtcTime());
     }
     // 18..21: score table reset, option defaults, the save file, then
     // save_data_overwrite.num_loops.
@@ -257,7 +262,6 @@ bool ExitSequence()
 
 int ZarnMain(const std::string& programFolder)
 {
-    g_programFolder = programFolder;
     std::error_code ec;
     std::filesystem::current_path(programFolder, ec);
     if (ec) {

@@ -95,8 +95,6 @@ void DebugOverlay_Stub();
 // ---- collision (replaced by the collision module) ---------------------------
 
 bool ObjectHitsRect_Stub(GameObject& object, int32_t x, int32_t y, int32_t w, int32_t h);
-void CollideShotsWithEnemies_Stub();
-void ClearStepColMap_Stub();
 
 // ---- level files, scrolling and spawning ------------------------------------
 
@@ -151,7 +149,7 @@ void AwardObjectScore_Stub(GameObject& object, uint32_t score);
 void AwardSoakScore_Stub(GameObject& object, uint32_t score);
 void AddToSoakMeter_Stub(int32_t energy);
 
-// ---- effects: blasts, particles, stars, water ---------------------------------
+// ---- effects: blasts, particles, stars, water; enemy hit sounds --------------
 
 void FreeEmitterBlocks_Stub(ParticleEmitter* emitter);
 void ParticlesReset_Stub();
@@ -169,11 +167,7 @@ void InitWaterLevel_Stub(bool water);
 void UpdateWaterLevel_Stub();
 void PlayEnemyHitSfx_Stub(Drawable& hitter, GameObject& object, int32_t x, int group);
 
-// ---- sound (replaced by the sound module) -----------------------------------
-
-void NameSoundTweakEntries_Stub();
-
-// ---- input script (replaced by the library's key states) --------------------
+// ---- input script (headless runs; the program reads the library's keys) ------
 
 // Harness hook: the live button mask of each frame. Installs a scripted key
 // source for the input module; LibUpdateInput moves it to the next
@@ -194,6 +188,8 @@ int32_t TweakKamikazeSfxTime_Stub();
 
 // ---- debug menu, cards, front end, pause -----------------------------------
 
+// The debug menu's state: closed at its root after set-up; "Stop enemies"
+// is loaded from debug.stop_enemies and copied back at exit.
 struct DebugMenu_Stub {
     bool open;
     bool stopEnemies;

@@ -165,5 +165,3 @@ void DrawOverlays_Stub() { TraceCall("DrawOverlays"); }
 void DebugOverlay_Stub() { TraceCall("DebugOverlay"); }
 
 bool ObjectHitsRect_Stub(GameObject&, int32_t, int32_t, int32_t, int32_t) { return false; }
-void CollideShotsWithEnemies_Stub() { TraceCall("CollideShotsWithEnemies"); }
-void ClearStepColMap_Stub() { TraceCall("ClearStepColMap"); }

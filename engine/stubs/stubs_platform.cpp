@@ -3,6 +3,7 @@
 // scores and the save-file records, the debug menu, cards and front end.
 #include <cstring>
 
+#include "debug/debug_tweak.h"
 #include "input/key_source.h"
 #include "levelrun/call_trace.h"
 #include "stubs/stubs.h"
@@ -12,7 +13,6 @@ uint32_t (*g_inputScript)(uint32_t) = nullptr;
 uint32_t g_inputFrame = 0;
 } // namespace
 
-void NameSoundTweakEntries_Stub() { TraceCall("NameSoundTweakEntries"); }
 
 namespace {
 ScriptedKeyStateSource g_scriptedKeys;
@@ -42,8 +42,17 @@ int32_t TweakKamikazeSfxTime_Stub() { return Tweak_Stub.kamikazeSfxTime; }
 
 DebugMenu_Stub DebugMenuState_Stub{};
 bool DebugStopEnemies_Stub() { return DebugMenuState_Stub.stopEnemies; }
-void SetUpDebugMenu_Stub() { TraceCall("SetUpDebugMenu"); }
-void CopyDebugMenuBack_Stub() { TraceCall("CopyDebugMenuBack"); }
+void SetUpDebugMenu_Stub()
+{
+    TraceCall("SetUpDebugMenu");
+    DebugMenuState_Stub = DebugMenu_Stub{};
+    DebugMenuState_Stub.stopEnemies = DebugTweak.stop_enemies != 0;
+}
+void CopyDebugMenuBack_Stub()
+{
+    TraceCall("CopyDebugMenuBack");
+    DebugTweak.stop_enemies = DebugMenuState_Stub.stopEnemies ? 1 : 0;
+}
 namespace {
 void (*g_debugMenuHook)() = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "tweak/engine_tweak_groups.h"
 
 #include "cards/cont_screen_tweak.h"
+#include "collision/weapons_tweak.h"
+#include "level/l4_base_tweak.h"
 #include "cards/gameover_tweak.h"
 #include "cards/leveltitle_tweak.h"
 #include "cards/ready_tweak.h"
@@ -46,4 +48,6 @@ void RegisterEngineTweakGroups() {
     RegisterLevelTweak();
     RegisterLevel2Tweak();
     RegisterLevel3Tweak();
+    RegisterWeaponsTweak();
+    RegisterL4BaseTweak();
 }

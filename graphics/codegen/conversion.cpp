@@ -1,9 +1,12 @@
 #include "conversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "../surface/pixel_formats.h"
+#include "MemoryRoutines.h"
+#include "core/library.h"
 
 namespace qvd::codegen {
 
@@ -12,6 +15,27 @@ using namespace qvd::surface;
 namespace {
 
 std::atomic<Engine> gEngine{Engine::Auto};
+std::atomic<bool> gUseAvx2{true};
+
+bool HasSsse3()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool HasAvx2()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
 
 bool WantGenerated()
 {
@@ -48,6 +72,7 @@ uint32_t DecodeForConversion(int srcFormat, uint32_t p, const uint32_t* palette,
 } // namespace
 
 void SetEngine(Engine e) { gEngine.store(e); }
+void SetAvx2Allowed(bool allowed) { gUseAvx2.store(allowed); }
 Engine GetEngine() { return gEngine.load(); }
 
 uint32_t EffectiveKey(int dstFormat, uint32_t key)
@@ -65,11 +90,9 @@ bool IsDirectCopy(int srcFormat, int dstFormat, uint32_t effectiveKey)
 void CopyRows(const uint8_t* src, uint8_t* dst, int32_t srcPitch, int32_t dstPitch, size_t rowBytes,
               uint32_t height)
 {
-    for (uint32_t y = 0; y < height; ++y) {
-        std::memcpy(dst, src, rowBytes);
-        src += srcPitch;
-        dst += dstPitch;
-    }
+    if (rowBytes == 0 || height == 0)
+        return;
+    qvd::core::LibraryMemoryRoutines().CopyMemoryRect(src, dst, srcPitch, dstPitch, rowBytes, height);
 }
 
 void ConvertReference(const ConversionParams& p)
@@ -333,7 +356,7 @@ void EmitBlockLoop(CodeBuffer& c, uint32_t count, Body body)
 // `t` is scratch. Leaves the result in `x`.
 void EmitVectorDecode32(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha, Xmm x, Xmm t)
 {
-    if (p.srcFormat == kFormatX8R8G8B8 && dstAlpha)
+    if ((p.srcFormat == kFormatX8R8G8B8 || p.srcFormat == kFormatR8G8B8) && dstAlpha)
         c.Por(x, XMM7);
     if (key != 0) {
         // lanes equal to the key lose their alpha: their alpha bits are the
@@ -343,6 +366,36 @@ void EmitVectorDecode32(CodeBuffer& c, const ConversionParams& p, uint32_t key, 
         c.Pand(t, XMM15);
         c.Pxor(x, t);
     }
+}
+
+// 32-bit sources into 32-bit destinations with AVX2: 32 pixels a step, then
+// 8; the rest goes to the scalar tail (no SSE instruction between AVX ones).
+uint32_t EmitVectorRow32Avx(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
+{
+    const Xmm data[4] = {XMM0, XMM1, XMM2, XMM3};
+    const Xmm temp[4] = {XMM4, XMM5, XMM8, XMM9};
+    auto step = [&](int lanes) {
+        for (int i = 0; i < lanes; ++i)
+            c.Vmovdqu256Load(data[i], Ptr(RSI, 32 * i));
+        for (int i = 0; i < lanes; ++i) {
+            if (p.srcFormat == kFormatX8R8G8B8 && dstAlpha)
+                c.Vpor256(data[i], data[i], XMM7);
+            if (key != 0) {
+                c.Vpcmpeqd256(temp[i], data[i], XMM6);
+                c.Vpand256(temp[i], temp[i], XMM15);
+                c.Vpxor256(data[i], data[i], temp[i]);
+            }
+        }
+        for (int i = 0; i < lanes; ++i)
+            c.Vmovdqu256Store(Ptr(RDI, 32 * i), data[i]);
+        c.OpImm(Alu::Add, W64, RSI, 32 * lanes);
+        c.OpImm(Alu::Add, W64, RDI, 32 * lanes);
+    };
+    const uint32_t big = p.width / 32;
+    const uint32_t small = (p.width % 32) / 8;
+    EmitBlockLoop(c, big, [&] { step(4); });
+    EmitBlockLoop(c, small, [&] { step(1); });
+    return big * 32 + small * 8;
 }
 
 // 32-bit sources into 32-bit destinations: 16 pixels a step, then 4.
@@ -397,41 +450,105 @@ void EmitBroadcast(CodeBuffer& c, Xmm x, uint32_t value)
     c.Pshufd(x, x, 0);
 }
 
+// One register of four 0xAARRGGBB pixels -> four 16-bit values of the
+// destination format, sign-extended in 32-bit lanes of `out` (ready for the
+// signed pack); the masks wait in xmm10...
+void EmitEncode16(CodeBuffer& c, const ConversionParams& p, Xmm in, Xmm out, Xmm t)
+{
+    Field16 f[4];
+const int n = Fields16(p.dstFormat, f);
+    if (p.dstFormat == kFormatR5G6B5) {
+        // red and blue in one multiply-add: the words (B & F8) and (R & F8)
+        // of each lane give B + R * 2048 = (B5 + R5 << 11) << 3
+        c.Movdqa(out, in);
+        c.Pand(out, XMM10);    // 0x00F800F8
+        c.Pmaddwd(out, XMM11); // words 1, 2048
+        c.Psrld(out, 3);
+        c.Movdqa(t, in);
+        c.Pand(t, XMM12);      // 0x0000FC00
+        c.Psrld(t, 5);
+        c.Por(out, t);
+        c.Pslld(out, 16);
+        c.Psrad(out, 16);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Xmm r = i == 0 ? out : t;
+        c.Movdqa(r, in);
+        c.Psrld(r, f[i].shift);
+        c.Pand(r, Xmm(XMM10 + i));
+        if (i > 0)
+            c.Por(out, t);
+    }
+    // values below 0x10000 -> signed 16-bit, so that the signed pack keeps every bit
+    c.Pslld(out, 16);
+    c.Psrad(out, 16);
+}
+
+// The AVX2 form of EmitVectorDecode32 and EmitEncode16, eight pixels a
+// register (the same constants, broadcast to 256 bits).
+void EmitVectorDecode32Avx(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha, Xmm x, Xmm t)
+{
+    if (p.srcFormat == kFormatX8R8G8B8 && dstAlpha)
+        c.Vpor256(x, x, XMM7);
+    if (key != 0) {
+        c.Vpcmpeqd256(t, x, XMM6);
+        c.Vpand256(t, t, XMM15);
+        c.Vpxor256(x, x, t);
+    }
+}
+
+void EmitEncode16Avx(CodeBuffer& c, const ConversionParams& p, Xmm in, Xmm out, Xmm t)
+{
+    if (p.dstFormat == kFormatR5G6B5) {
+        c.Vpand256(out, in, XMM10);
+        c.Vpmaddwd256(out, out, XMM11);
+        c.Vpsrld256(out, out, 3);
+        c.Vpand256(t, in, XMM12);
+        c.Vpsrld256(t, t, 5);
+        c.Vpor256(out, out, t);
+    } else {
+        Field16 f[4];
+        const int n = Fields16(p.dstFormat, f);
+        for (int i = 0; i < n; ++i) {
+            const Xmm r = i == 0 ? out : t;
+            c.Vpsrld256(r, in, f[i].shift);
+            c.Vpand256(r, r, Xmm(XMM10 + i));
+            if (i > 0)
+                c.Vpor256(out, out, t);
+        }
+    }
+    c.Vpslld256(out, out, 16);
+    c.Vpsrad256(out, out, 16);
+}
+
+// 32-bit sources into 16-bit destinations with AVX2: 16 pixels a step; the
+// rest goes to the scalar tail. The signed pack works within 128-bit lanes,
+// so a quadword permutation puts the pixels back in order.
+uint32_t EmitVectorRowTo16Avx(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
+{
+    const uint32_t blocks = p.width / 16;
+    EmitBlockLoop(c, blocks, [&] {
+        c.Vmovdqu256Load(XMM0, Ptr(RSI));
+        c.Vmovdqu256Load(XMM3, Ptr(RSI, 32));
+        EmitVectorDecode32Avx(c, p, key, dstAlpha, XMM0, XMM4);
+        EmitVectorDecode32Avx(c, p, key, dstAlpha, XMM3, XMM4);
+        EmitEncode16Avx(c, p, XMM0, XMM1, XMM2);
+        EmitEncode16Avx(c, p, XMM3, XMM5, XMM2);
+        c.Vpackssdw256(XMM1, XMM1, XMM5);
+        c.Vpermq256(XMM1, XMM1, 0xD8);
+        c.Vmovdqu256Store(Ptr(RDI), XMM1);
+        c.OpImm(Alu::Add, W64, RSI, 64);
+        c.OpImm(Alu::Add, W64, RDI, 32);
+    });
+    return blocks * 16;
+}
+
 // 32-bit sources into R5G6B5, A1R5G5B5 or A4R4G4B4: 8 pixels a step, then
 // 4; the field masks wait in xmm10...
 uint32_t EmitVectorRowTo16(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
 {
-    Field16 f[4];
-    const int n = Fields16(p.dstFormat, f);
-    // one register of four pixels -> four 16-bit values in the low half of `out`
-    auto encode = [&](Xmm in, Xmm out, Xmm t) {
-        if (p.dstFormat == kFormatR5G6B5) {
-            // red and blue in one multiply-add: the words (B & F8) and (R & F8)
-            // of each lane give B + R * 2048 = (B5 + R5 << 11) << 3
-            c.Movdqa(out, in);
-            c.Pand(out, XMM10);    // 0x00F800F8
-            c.Pmaddwd(out, XMM11); // words 1, 2048
-            c.Psrld(out, 3);
-            c.Movdqa(t, in);
-            c.Pand(t, XMM12);      // 0x0000FC00
-            c.Psrld(t, 5);
-            c.Por(out, t);
-            c.Pslld(out, 16);
-            c.Psrad(out, 16);
-            return;
-        }
-        for (int i = 0; i < n; ++i) {
-            const Xmm r = i == 0 ? out : t;
-            c.Movdqa(r, in);
-            c.Psrld(r, f[i].shift);
-            c.Pand(r, Xmm(XMM10 + i));
-            if (i > 0)
-                c.Por(out, t);
-        }
-        // values below 0x10000 -> signed 16-bit, so that the signed pack keeps every bit
-        c.Pslld(out, 16);
-        c.Psrad(out, 16);
-    };
+    auto encode = [&](Xmm in, Xmm out, Xmm t) { EmitEncode16(c, p, in, out, t); };
     auto step = [&](bool two) {
         c.MovdquLoad(XMM0, Ptr(RSI));
         EmitVectorDecode32(c, p, key, dstAlpha, XMM0, XMM4);
@@ -454,6 +571,33 @@ uint32_t EmitVectorRowTo16(CodeBuffer& c, const ConversionParams& p, uint32_t ke
     EmitBlockLoop(c, big, [&] { step(true); });
     EmitBlockLoop(c, small, [&] { step(false); });
     return big * 8 + small * 4;
+}
+
+// R8G8B8 sources (with SSSE3): four pixels a step, their 12 bytes spread to
+// 0x00RRGGBB words by a byte shuffle (xmm14), then as a 32-bit source. A
+// step reads 16 bytes, so the steps stop while 4 more bytes of the row are
+// still there; the scalar tail does the rest.
+uint32_t EmitVectorRow24(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
+{
+    const uint32_t rowBytes = p.width * 3;
+    uint32_t blocks = rowBytes >= 16 ? (rowBytes - 4) / 12 : 0;
+    blocks = std::min(blocks, p.width / 4);
+    const int db = BytesPerPixel(p.dstFormat);
+    EmitBlockLoop(c, blocks, [&] {
+        c.MovdquLoad(XMM0, Ptr(RSI));
+        c.Pshufb(XMM0, XMM14);
+        EmitVectorDecode32(c, p, key, dstAlpha, XMM0, XMM4);
+        if (db == 4) {
+            c.MovdquStore(Ptr(RDI), XMM0);
+        } else {
+            EmitEncode16(c, p, XMM0, XMM1, XMM2);
+            c.Packssdw(XMM1, XMM1);
+            c.MovqStore(Ptr(RDI), XMM1);
+        }
+        c.OpImm(Alu::Add, W64, RSI, 12);
+        c.OpImm(Alu::Add, W64, RDI, db == 4 ? 16 : 8);
+    });
+    return blocks * 4;
 }
 
 void EmitScalarPixels(CodeBuffer& c, const ConversionParams& p, uint32_t count, uint32_t key, bool dstAlpha)
@@ -498,11 +642,24 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
         c.MovImm(W64, R10, reinterpret_cast<uintptr_t>(p.dstPalette));
 
     const bool src32 = sb == 4;
+    const bool vector24 = p.srcFormat == kFormatR8G8B8 && (db == 4 || db == 2) && p.dstFormat != kFormatP8 &&
+                          HasSsse3();
     const bool vector32 = src32 && db == 4 && (p.srcFormat != p.dstFormat || key != 0);
-    const bool vector16 = src32 && db == 2;
-    if (vector32 || vector16)
+    const bool avx32 = vector32 && p.width >= 8 && HasAvx2() && gUseAvx2.load();
+    const bool avx16 = src32 && db == 2 && p.width >= 16 && HasAvx2() && gUseAvx2.load();
+    const bool avx = avx32 || avx16;
+    const bool vector16 = (src32 || vector24) && db == 2;
+    if (vector32 || vector16 || vector24)
         EmitBroadcast(c, XMM7, 0xFF000000u);
-    if ((vector32 || vector16) && key != 0) {
+    if (vector24) {
+        // bytes r g b of each pixel -> b g r 0 (0x80 selects zero)
+        c.MovImm(W64, RAX, 0x8009'0A0B'8006'0708ull);
+        c.MovqToXmm(XMM13, RAX);
+        c.MovImm(W64, RAX, 0x8003'0405'8000'0102ull);
+        c.MovqToXmm(XMM14, RAX);
+        c.Punpcklqdq(XMM14, XMM13);
+    }
+    if ((vector32 || vector16 || vector24) && key != 0) {
         EmitBroadcast(c, XMM6, key);
         EmitBroadcast(c, XMM15, key & 0xFF000000u);
     }
@@ -516,12 +673,29 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
         for (int i = 0; i < n; ++i)
             EmitBroadcast(c, Xmm(XMM10 + i), f[i].mask);
     }
+    if (avx) {
+        // the same constants, 256 bits wide
+        c.Vpbroadcastd256(XMM7, XMM7);
+        if (key != 0) {
+            c.Vpbroadcastd256(XMM6, XMM6);
+            c.Vpbroadcastd256(XMM15, XMM15);
+        }
+        if (avx16)
+            for (int i = 0; i < 4; ++i)
+                c.Vpbroadcastd256(Xmm(XMM10 + i), Xmm(XMM10 + i));
+    }
 
     c.MovImm(W32, R8, p.height);
     const size_t row = c.Position();
     uint32_t done = 0;
-    if (vector32)
+    if (vector24)
+        done = EmitVectorRow24(c, p, key, dstAlpha);
+    else if (avx32)
+        done = EmitVectorRow32Avx(c, p, key, dstAlpha);
+    else if (vector32)
         done = EmitVectorRow32(c, p, key, dstAlpha);
+    else if (avx16)
+        done = EmitVectorRowTo16Avx(c, p, key, dstAlpha);
     else if (vector16)
         done = EmitVectorRowTo16(c, p, key, dstAlpha);
     EmitScalarPixels(c, p, p.width - done, key, dstAlpha);
@@ -530,6 +704,8 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
     c.Dec(W32, R8);
     c.JumpBack(Cond::Ne, row);
 
+    if (avx)
+        c.Vzeroupper();
     if (paletteSearch)
         for (int i = 4; i >= 0; --i)
             c.Pop(kSaved[i]);

@@ -58,6 +58,9 @@ struct ResizeParams {
 enum class Engine { Auto, Generated, Reference };
 void SetEngine(Engine e);
 Engine GetEngine();
+// Lets the generator use AVX2 where the processor has it (default); tests
+// turn it off to cover the SSE2 loops too.
+void SetAvx2Allowed(bool allowed);
 
 // The key a conversion uses: 0 unless the destination has alpha and the
 // key's alpha byte is not 0.
@@ -73,7 +76,8 @@ void ResizeReference(const ResizeParams& p);
 void GenerateConversion(const ConversionParams& p, CodeBuffer& code);
 void GenerateResize(const ResizeParams& p, CodeBuffer& code);
 
-// Copies height rows of rowBytes (pitches may be negative).
+// Copies height rows of rowBytes (pitches may be negative) with the
+// library's copy routine.
 void CopyRows(const uint8_t* src, uint8_t* dst, int32_t srcPitch, int32_t dstPitch, size_t rowBytes,
               uint32_t height);
 

@@ -33,6 +33,8 @@ thread_local Arena tArena;
 
 } // namespace
 
+void ForgetLoadedCode() { tArena.used = 0; }
+
 ExecutableCode::~ExecutableCode() { Release(); }
 
 void ExecutableCode::Release() { base_ = nullptr; }

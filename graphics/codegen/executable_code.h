@@ -29,6 +29,10 @@ private:
     void* base_ = nullptr;
 };
 
+// Makes the next Load write its code even when it equals the last (for
+// benchmarks that measure the whole cost of a job).
+void ForgetLoadedCode();
+
 // True when this build and processor run generated code at all.
 bool GeneratedCodeSupported();
 

@@ -429,9 +429,102 @@ void CodeBuffer::Pandn(Xmm dst, Xmm src) { SseRR(0x66, 0xDF, dst, src); }
 void CodeBuffer::Pcmpeqd(Xmm dst, Xmm src) { SseRR(0x66, 0x76, dst, src); }
 void CodeBuffer::Packssdw(Xmm dst, Xmm src) { SseRR(0x66, 0x6B, dst, src); }
 void CodeBuffer::Pxor(Xmm dst, Xmm src) { SseRR(0x66, 0xEF, dst, src); }
+void CodeBuffer::Punpcklqdq(Xmm dst, Xmm src) { SseRR(0x66, 0x6C, dst, src); }
+
+void CodeBuffer::MovqToXmm(Xmm dst, Reg src)
+{
+    Byte(0x66);
+    Rex(true, dst, NO_REG, src, false);
+    Byte(0x0F);
+    Byte(0x6E);
+    ModRmReg(dst, src);
+}
+
+void CodeBuffer::Pshufb(Xmm dst, Xmm src)
+{
+    Byte(0x66);
+    Rex(false, dst, NO_REG, src, false);
+    Byte(0x0F);
+    Byte(0x38);
+    Byte(0x00);
+    ModRmReg(dst, src);
+}
 void CodeBuffer::Pmaddwd(Xmm dst, Xmm src) { SseRR(0x66, 0xF5, dst, src); }
 void CodeBuffer::Psrld(Xmm r, uint8_t count) { SseShift(0x72, 2, r, count); }
 void CodeBuffer::Pslld(Xmm r, uint8_t count) { SseShift(0x72, 6, r, count); }
 void CodeBuffer::Psrad(Xmm r, uint8_t count) { SseShift(0x72, 4, r, count); }
+
+// ---- AVX2 ----
+
+// pp: 1 = 66, 2 = F3; map: 1 = 0F, 2 = 0F 38.
+void CodeBuffer::Vex(uint8_t pp, uint8_t map, bool l, bool w, uint8_t reg, uint8_t vvvv, uint8_t index, uint8_t base)
+{
+    const bool r = Ext(reg);
+    const bool x = index != NO_REG && Ext(index);
+    const bool b = base != NO_REG && Ext(base);
+    const uint8_t tail = uint8_t(((~vvvv & 0xF) << 3) | (l ? 4 : 0) | pp);
+    if (!x && !b && map == 1 && !w) {
+        Byte(0xC5);
+        Byte(uint8_t((r ? 0 : 0x80) | tail));
+    } else {
+        Byte(0xC4);
+        Byte(uint8_t((r ? 0 : 0x80) | (x ? 0 : 0x40) | (b ? 0 : 0x20) | map));
+        Byte(uint8_t((w ? 0x80 : 0) | tail));
+    }
+}
+
+void CodeBuffer::VexRR(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, uint8_t vvvv, uint8_t rm)
+{
+    Vex(pp, map, true, false, reg, vvvv, NO_REG, rm);
+    Byte(opcode);
+    ModRmReg(reg, rm);
+}
+
+void CodeBuffer::VexRM(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, const Mem& m)
+{
+    Vex(pp, map, true, false, reg, 0, m.index, m.base);
+    Byte(opcode);
+    ModRmMem(reg, m);
+}
+
+void CodeBuffer::Vmovdqu256Load(Xmm dst, const Mem& src) { VexRM(2, 1, 0x6F, dst, src); }
+void CodeBuffer::Vmovdqu256Store(const Mem& dst, Xmm src) { VexRM(2, 1, 0x7F, src, dst); }
+void CodeBuffer::Vpor256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xEB, dst, a, b); }
+void CodeBuffer::Vpand256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xDB, dst, a, b); }
+void CodeBuffer::Vpxor256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xEF, dst, a, b); }
+void CodeBuffer::Vpcmpeqd256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0x76, dst, a, b); }
+void CodeBuffer::Vpbroadcastd256(Xmm dst, Xmm src) { VexRR(1, 2, 0x58, dst, 0, src); }
+void CodeBuffer::Vpmaddwd256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xF5, dst, a, b); }
+void CodeBuffer::Vpackssdw256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0x6B, dst, a, b); }
+// shifts by an immediate: the destination goes in vvvv, the opcode extension in reg
+void CodeBuffer::Vpsrld256(Xmm dst, Xmm src, uint8_t count)
+{
+    VexRR(1, 1, 0x72, 2, dst, src);
+    Byte(count);
+}
+void CodeBuffer::Vpslld256(Xmm dst, Xmm src, uint8_t count)
+{
+    VexRR(1, 1, 0x72, 6, dst, src);
+    Byte(count);
+}
+void CodeBuffer::Vpsrad256(Xmm dst, Xmm src, uint8_t count)
+{
+    VexRR(1, 1, 0x72, 4, dst, src);
+    Byte(count);
+}
+void CodeBuffer::Vpermq256(Xmm dst, Xmm src, uint8_t order)
+{
+    Vex(1, 3, true, true, dst, 0, NO_REG, src);
+    Byte(0x00);
+    ModRmReg(dst, src);
+    Byte(order);
+}
+
+void CodeBuffer::Vzeroupper()
+{
+    Byte(0xC5);
+    Byte(0xF8);
+    Byte(0x77);
+}
 
 } // namespace qvd::codegen

@@ -118,6 +118,25 @@ public:
     void Psrad(Xmm r, uint8_t count);
     void Packssdw(Xmm dst, Xmm src);
     void Pxor(Xmm dst, Xmm src);
+    void Punpcklqdq(Xmm dst, Xmm src);
+    void MovqToXmm(Xmm dst, Reg src);            // movq xmm, r64
+    void Pshufb(Xmm dst, Xmm src);               // SSSE3
+
+    // AVX2, 256-bit (ymm registers share the xmm numbers)
+    void Vmovdqu256Load(Xmm dst, const Mem& src);
+    void Vmovdqu256Store(const Mem& dst, Xmm src);
+    void Vpor256(Xmm dst, Xmm a, Xmm b);
+    void Vpand256(Xmm dst, Xmm a, Xmm b);
+    void Vpxor256(Xmm dst, Xmm a, Xmm b);
+    void Vpcmpeqd256(Xmm dst, Xmm a, Xmm b);
+    void Vpbroadcastd256(Xmm dst, Xmm src);
+    void Vpmaddwd256(Xmm dst, Xmm a, Xmm b);
+    void Vpackssdw256(Xmm dst, Xmm a, Xmm b);
+    void Vpsrld256(Xmm dst, Xmm src, uint8_t count);
+    void Vpslld256(Xmm dst, Xmm src, uint8_t count);
+    void Vpsrad256(Xmm dst, Xmm src, uint8_t count);
+    void Vpermq256(Xmm dst, Xmm src, uint8_t order);
+    void Vzeroupper();
     void Pmaddwd(Xmm dst, Xmm src);
 
 private:
@@ -131,6 +150,9 @@ private:
     void SseRR(uint8_t prefix, uint8_t opcode, uint8_t reg, uint8_t rm);
     void SseRM(uint8_t prefix, uint8_t opcode, uint8_t reg, const Mem& m);
     void SseShift(uint8_t opcode, uint8_t ext, Xmm r, uint8_t count);
+    void Vex(uint8_t pp, uint8_t map, bool l, bool w, uint8_t reg, uint8_t vvvv, uint8_t index, uint8_t base);
+    void VexRR(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, uint8_t vvvv, uint8_t rm);
+    void VexRM(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, const Mem& m);
 
     std::vector<uint8_t> bytes_;
     size_t size_ = 0;

@@ -31,6 +31,7 @@ QVD_Event* EventRing::Pop()
 void EventRing::ResetForVideoMode()
 {
     read_ = 0;
+    count_ = 0;  // no stale records from before the mode change
     overflow_ = 0;
 }
 

@@ -17,8 +17,8 @@ public:
     QVD_Event* Push(uint8_t type);
     // The oldest waiting event, or null. It stays valid until overwritten.
     QVD_Event* Pop();
-    // The set-up of QVD_SetVideoMode: read position 0, overflow cleared
-    // (the count of waiting records stays).
+    // The set-up of QVD_SetVideoMode: read position 0, overflow cleared,
+    // no record waiting.
     void ResetForVideoMode();
     // Empties the ring completely (QVD_Init).
     void Clear();

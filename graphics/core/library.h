@@ -7,6 +7,8 @@
 
 #include "vantrel_qvd.h"
 
+struct MemoryRoutines;
+
 namespace qvd {
 class Mutex;
 namespace raster {
@@ -23,6 +25,10 @@ raster::Device* CurrentDevice();
 // QVD_SetVideoMode or after QVD_Quit).
 raster::Device& RequireDevice();
 bool IsInitialised();
+
+// The library's copy and fill routines, chosen for the processor at QVD_Init
+// (the portable set before).
+const MemoryRoutines& LibraryMemoryRoutines();
 
 // The screen record (QVD_GetScreen).
 const QVD_Screen& Screen();

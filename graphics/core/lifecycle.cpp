@@ -61,8 +61,8 @@ struct LibraryState {
     bool title_pending = false;
     std::string pending_title;
 
-    // Library thread only.
-    bool active = false;
+    // Written by the library thread only.
+    std::atomic<bool> active{false};
     std::vector<WindowEvent> events;
     Frame shown_frame;
 
@@ -84,6 +84,7 @@ LibraryState& State()
     return *state;
 }
 
+MemoryRoutines g_memory_routines;
 WindowSystemFactory g_window_system_factory = nullptr;
 DeviceFactory g_device_factory = nullptr;
 
@@ -254,7 +255,11 @@ void LibraryPass()
 
     s.events.clear();
     ws->Pump(s.events);
-    const bool fullscreen = (s.screen.flags & QVD_SCREEN_FULLSCREEN) != 0;
+    bool fullscreen = false;
+    {
+        MutexLock lock(s.mutex);
+        fullscreen = (s.screen.flags & QVD_SCREEN_FULLSCREEN) != 0;
+    }
     for (const WindowEvent& e : s.events) {
         switch (e.kind) {
         case WindowEvent::FocusLost:
@@ -353,7 +358,11 @@ void FillFormatTables()
 const QVD_Screen* OpenVideoMode(const QVD_VideoMode& mode, uint32_t flags)
 {
     LibraryState& s = State();
-    s.screen.Set(mode, flags);
+    {
+        // The library thread reads the screen record (under the mutex) while it runs.
+        MutexLock lock(s.mutex);
+        s.screen.Set(mode, flags);
+    }
     if (!s.thread.Running()) {
         // Started anew after QVD_Quit, so that QVD_Init works again.
         s.mutex.Create();
@@ -365,6 +374,9 @@ const QVD_Screen* OpenVideoMode(const QVD_VideoMode& mode, uint32_t flags)
         s.thread.Start(ExecuteCommand, LibraryPass);
     }
     s.thread.Call(kCommandOpen);
+    if (s.device == nullptr) {
+        throw InternalException("QVD: the library thread did not create the device");
+    }
 
     FillFormatTables();
     RenderDeviceCreated(*s.device);
@@ -396,6 +408,7 @@ raster::Device& RequireDevice()
 }
 
 bool IsInitialised() { return State().initialised; }
+const MemoryRoutines& LibraryMemoryRoutines() { return g_memory_routines; }
 const QVD_Screen& Screen() { return State().screen; }
 Mutex& LibraryMutex() { return State().mutex; }
 DeviceLostState GetDeviceLostState() { return State().device_lost; }
@@ -462,6 +475,7 @@ void QVD_Init()
     }
     s.title.Assign("");
     s.device.reset();
+    InitMemoryRoutines(g_memory_routines);
     {
         s.mutex.Create();
         qvd::MutexLock lock(s.mutex);
@@ -471,7 +485,10 @@ void QVD_Init()
     }
     s.active = false;
     s.minimised.store(false);
-    s.screen = QVD_Screen{};
+    {
+        qvd::MutexLock lock(s.mutex);
+        s.screen = QVD_Screen{};
+    }
     RunInitHooks();
     s.initialised = true;
 }
@@ -528,6 +545,9 @@ void QVD_RestoreGraphicsDevice()
     // A failure to re-create the device reaches the caller; the library then
     // has no device until a restore or a mode change succeeds.
     s.thread.Call(kCommandRestoreDevice);
+    if (s.device == nullptr) {
+        throw InternalException("QVD: the library thread did not create the device");
+    }
     RenderDeviceCreated(*s.device);
 }
 

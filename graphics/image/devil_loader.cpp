@@ -119,7 +119,8 @@ bool LoadDevil(QVD_Surface& surface, std::FILE* f, const char* name, uint32_t fl
     const ILint width = il.GetInteger(IL_IMAGE_WIDTH);
     const ILint height = il.GetInteger(IL_IMAGE_HEIGHT);
     const ILint format = il.GetInteger(IL_IMAGE_FORMAT);
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
+        uint64_t(width) * uint64_t(height) * 4 > kMaxPictureBytes)
         FileError(name, "picture size out of range");
 
     QVD_FORMAT qformat;

@@ -30,6 +30,10 @@ void UnloadPng();
 void UnloadDevil();
 void UnloadIlbm();
 
+// The largest picture a file may describe: 256 MiB of pixels (a damaged or
+// hostile header would otherwise ask for gigabytes).
+constexpr uint64_t kMaxPictureBytes = 256ull << 20;
+
 // Reads up to n bytes of a header; bytes not in the file read as 0.
 void ReadHeader(std::FILE* f, uint8_t* buffer, size_t n);
 // The Part's message followed by the file and the fault, for exceptions.

@@ -223,7 +223,8 @@ void ReadPng(QVD_Surface& surface, std::FILE* f, const char* name, uint32_t flag
         }
         const png_uint_32 width = api.get_image_width(rs.png, rs.info);
         const png_uint_32 height = api.get_image_height(rs.png, rs.info);
-        if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF)
+        if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
+            uint64_t(width) * height * 4 > kMaxPictureBytes)
             throw Exception(Describe(text, sizeof text, "SurfaceLoader: File error", name, "picture size out of range"));
         surface.Create(width, height, format, flags);
         {

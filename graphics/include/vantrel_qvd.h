@@ -37,6 +37,16 @@ class String;
 
 #define QVD_API __attribute__((visibility("default")))
 
+// Members of the value records are defined in this header, so that a client
+// compiles them into itself (as the game does: it binds none of them), and
+// are exported from the library as well: the library emits every one of them
+// (QVD_EMIT_INLINE_EXPORTS is defined in the one library file that does).
+#ifdef QVD_EMIT_INLINE_EXPORTS
+#define QVD_INLINE_API __attribute__((visibility("default"), used))
+#else
+#define QVD_INLINE_API __attribute__((visibility("default")))
+#endif
+
 // ---------------------------------------------------------------------------
 // Enumerations (32-bit)
 // ---------------------------------------------------------------------------
@@ -204,11 +214,29 @@ struct QVD_API QVD_VideoMode {
     int32_t refreshRate;  // Hz, 0 = any
     QVD_FORMAT format;
 
-    QVD_VideoMode();  // fields left undefined
-    QVD_VideoMode(int32_t width, int32_t height, QVD_FORMAT format, int32_t refreshRate);
+    QVD_INLINE_API QVD_VideoMode() {}  // fields left undefined
+    QVD_INLINE_API QVD_VideoMode(int32_t width_, int32_t height_, QVD_FORMAT format_,
+                                 int32_t refreshRate_)
+        : width(width_), height(height_), refreshRate(refreshRate_), format(format_)
+    {
+    }
     QVD_VideoMode(const QVD_VideoMode&) = default;
-    void Set(int32_t width, int32_t height, QVD_FORMAT format, int32_t refreshRate);
-    QVD_VideoMode& operator=(const QVD_VideoMode& other);
+    QVD_INLINE_API void Set(int32_t width_, int32_t height_, QVD_FORMAT format_,
+                            int32_t refreshRate_)
+    {
+        width = width_;
+        height = height_;
+        format = format_;
+        refreshRate = refreshRate_;
+    }
+    QVD_INLINE_API QVD_VideoMode& operator=(const QVD_VideoMode& other)
+    {
+        width = other.width;
+        height = other.height;
+        refreshRate = other.refreshRate;
+        format = other.format;
+        return *this;
+    }
 };
 
 // The one screen record. After the device exists, format and refreshRate
@@ -223,8 +251,23 @@ struct QVD_API QVD_Screen {
     QVD_Screen() = default;
     QVD_Screen(const QVD_Screen&) = default;
     // flags, then width, height, format and refresh rate from the mode.
-    void Set(const QVD_VideoMode& mode, uint32_t flags);
-    QVD_Screen& operator=(const QVD_Screen& other);
+    QVD_INLINE_API void Set(const QVD_VideoMode& mode, uint32_t flags_)
+    {
+        flags = flags_;
+        width = mode.width;
+        height = mode.height;
+        format = mode.format;
+        refreshRate = mode.refreshRate;
+    }
+    QVD_INLINE_API QVD_Screen& operator=(const QVD_Screen& other)
+    {
+        flags = other.flags;
+        format = other.format;
+        width = other.width;
+        height = other.height;
+        refreshRate = other.refreshRate;
+        return *this;
+    }
 };
 
 // A colour as bytes blue, green, red, alpha: the packed 0xAARRGGBB word.
@@ -234,12 +277,31 @@ struct QVD_API QVD_RGBA {
     uint8_t r;
     uint8_t a;
 
-    QVD_RGBA();  // left undefined
-    QVD_RGBA(uint8_t red, uint8_t green, uint8_t blue);  // alpha 255
-    QVD_RGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
-    QVD_RGBA(uint32_t packed);
+    QVD_RGBA();  // left undefined; the one value-type member the game binds
+    QVD_INLINE_API QVD_RGBA(uint8_t red, uint8_t green, uint8_t blue)  // alpha 255
+        : b(blue), g(green), r(red), a(255)
+    {
+    }
+    QVD_INLINE_API QVD_RGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+        : b(blue), g(green), r(red), a(alpha)
+    {
+    }
+    QVD_INLINE_API QVD_RGBA(uint32_t packed)
+        : b(static_cast<uint8_t>(packed)),
+          g(static_cast<uint8_t>(packed >> 8)),
+          r(static_cast<uint8_t>(packed >> 16)),
+          a(static_cast<uint8_t>(packed >> 24))
+    {
+    }
     QVD_RGBA(const QVD_RGBA&) = default;
-    QVD_RGBA& operator=(const QVD_RGBA& other);
+    QVD_INLINE_API QVD_RGBA& operator=(const QVD_RGBA& other)
+    {
+        b = other.b;
+        g = other.g;
+        r = other.r;
+        a = other.a;
+        return *this;
+    }
 };
 
 // 256 packed colours and a count.
@@ -247,13 +309,35 @@ struct QVD_API QVD_Palette {
     uint32_t colors[256];
     uint32_t count;
 
-    QVD_Palette();  // count 0, entries left as they are
-    // entries[count] = colour, count + 1; does nothing once 256 are held.
-    void AddColor(uint32_t colour);
+    QVD_INLINE_API QVD_Palette() : count(0) {}  // entries left as they are
+    // entries[count] = colour, count + 1. Palettes are filled from image files
+    // whose colour counts the caller may not check: a full palette ignores
+    // further colours instead of writing past its end.
+    QVD_INLINE_API void AddColor(uint32_t colour)
+    {
+        if (count < 256) {
+            colors[count] = colour;
+            ++count;
+        }
+    }
     // Ignores an index of 256 or more.
-    void SetColor(uint32_t index, uint32_t colour);
+    QVD_INLINE_API void SetColor(uint32_t index, uint32_t colour)
+    {
+        if (index < 256) {
+            colors[index] = colour;
+        }
+    }
     QVD_Palette(const QVD_Palette&) = default;
-    QVD_Palette& operator=(const QVD_Palette& other);  // all 1,028 bytes
+    QVD_INLINE_API QVD_Palette& operator=(const QVD_Palette& other)  // all 1,028 bytes
+    {
+        if (this != &other) {
+            for (int i = 0; i < 256; ++i) {
+                colors[i] = other.colors[i];
+            }
+            count = other.count;
+        }
+        return *this;
+    }
 };
 
 // Render state record: blending 0/1, alpha-test reference, depth compare
@@ -426,7 +510,8 @@ public:
     void Free();
     void Clear();
     void Print(int x, int y, const char* text, uint32_t colour);
-    void PrintBW(int x, int y, const char* textEnd, uint32_t colour);
+    // Prints the zero-terminated text leftwards so that it ends at x.
+    void PrintBW(int x, int y, const char* text, uint32_t colour);
     void PrintLine(int x, int y, const char** cursor, uint32_t colour);
     void PrintMW(int x, int y, int maximumWidth, const char* text, uint32_t colour);
     void PrintSrfc(int x, int y, const char* text, QVD_Surface* surface);

@@ -58,6 +58,9 @@ public:
         if (started_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             started_ = false;
+            // SDL keeps per-thread data (its error text) for threads it did not
+            // create; the library thread may end after this, so free it now.
+            SDL_TLSCleanup();
         }
     }
 

@@ -3,6 +3,7 @@
 #include "raster_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -10,6 +11,13 @@
 
 #include "raster_internal.h"
 #include "worker_pool.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QVD_RASTER_RELAX() _mm_pause()
+#else
+#define QVD_RASTER_RELAX() std::this_thread::yield()
+#endif
 
 namespace qvd::raster {
 
@@ -70,6 +78,13 @@ struct Device::Impl {
     bool fast_path = true;
     bool simd = true;
     detail::WorkerPool pool;
+    // Binned chunks of the scene being executed (kept to reuse their storage).
+    std::vector<detail::ChunkBins> chunks;
+
+    static constexpr int kBandsPerWorker = 3;
+    static constexpr int kMinBandRows = 8;
+    // Even, so that the two triangles of a quad rarely fall into two chunks.
+    static constexpr uint32_t kChunkPrimitives = 64;
 
     void BindBackBuffer()
     {
@@ -125,23 +140,89 @@ struct Device::Impl {
         ResetScissor(s);
     }
 
-    void Execute(const Command* first, size_t count)
+    // Bands of rows, taken by the workers in turn. Any split gives the same
+    // pixels; a few more bands than workers even out the load.
+    int BandCount() const
     {
-        const int bands = pool.Count();
-        const bool fast = fast_path;
-        const bool vector = simd;
-        const std::function<void(int)> job = [=](int band) {
-            for (size_t k = 0; k < count; ++k) {
-                detail::ExecuteCommand(first[k], detail::Band{band, bands}, fast, vector);
-            }
-        };
-        pool.Run(job);
+        const int workers = pool.Count();
+        if (workers == 1) {
+            return 1;
+        }
+        return std::max(1, std::min({workers * kBandsPerWorker, height / kMinBandRows, 4096}));
     }
 
+    // One worker draws the commands in order, each primitive set up as it
+    // comes. Several workers first set up and bin the primitives once, in
+    // chunks taken in turn, then draw the bands, each band its chunks' items
+    // in order.
+    void Execute(const Command* first, size_t count)
+    {
+        const bool fast = fast_path;
+        const bool vector = simd;
+        if (pool.Count() == 1) {
+            for (size_t k = 0; k < count; ++k) {
+                detail::ExecuteCommand(first[k], detail::Band{0, 1}, fast, vector);
+            }
+            return;
+        }
+        const int bands = BandCount();
+        size_t used = 0;
+        auto add = [&](const Command* c, uint32_t begin, uint32_t end) {
+            if (used == chunks.size()) {
+                chunks.emplace_back();
+            }
+            detail::ChunkBins& chunk = chunks[used++];
+            chunk.command = c;
+            chunk.first = begin;
+            chunk.end = end;
+        };
+        for (size_t k = 0; k < count; ++k) {
+            const Command& c = first[k];
+            if (c.type == Command::kClear) {
+                add(&c, 0, 0);
+                continue;
+            }
+            for (uint32_t p = 0; p < c.count; p += kChunkPrimitives) {
+                add(&c, p, std::min(c.count, p + kChunkPrimitives));
+            }
+        }
+        if (used == 0) {
+            return;
+        }
+        // One job: tasks [0, used) set up the chunks, the rest draw the
+        // bands. Tasks are taken in order, so when a band task starts every
+        // set-up task has been taken; it waits for the last ones to finish.
+        detail::ChunkBins* bins = chunks.data();
+        const int setups = static_cast<int>(used);
+        std::atomic<int> prepared{0};
+        const std::function<void(int)> job = [&, bins, setups, bands, fast, vector](int task) {
+            if (task < setups) {
+                detail::PrepareChunk(&bins[task], bands, fast);
+                prepared.fetch_add(1, std::memory_order_release);
+                return;
+            }
+            for (int spins = 0; prepared.load(std::memory_order_acquire) != setups; ++spins) {
+                if (spins < 4096) {
+                    QVD_RASTER_RELAX();
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+            for (int k = 0; k < setups; ++k) {
+                detail::DrawChunkBand(bins[k], detail::Band{task - setups, bands}, fast, vector);
+            }
+        };
+        pool.Run(job, setups + bands);
+    }
+
+    // Outside a scene a command runs at once; a clear alone runs on the
+    // calling thread (waking the workers would cost more than it saves).
     void Submit(const Command& command)
     {
         if (in_scene) {
             commands.push_back(command);
+        } else if (command.type == Command::kClear) {
+            detail::ExecuteCommand(command, detail::Band{0, 1}, fast_path, simd);
         } else {
             Execute(&command, 1);
         }

@@ -13,6 +13,8 @@
 #include <immintrin.h>
 
 #include "raster_internal.h"
+#include "raster_pixel.h"
+#include "raster_spans.h"
 
 namespace qvd::raster {
 
@@ -26,6 +28,14 @@ constexpr double kColourScale = 65536.0;
 constexpr double kTexelScale = 65536.0;
 constexpr double kDepthScale = 4294967296.0;
 
+// std::llround (halves away from zero) for |d| < 2^62, without the call.
+inline int64_t RoundHalfAway(double d)
+{
+    const int64_t t = static_cast<int64_t>(d);  // toward zero
+    const double frac = d - static_cast<double>(t);  // exact
+    return frac >= 0.5 ? t + 1 : (frac <= -0.5 ? t - 1 : t);
+}
+
 int64_t RoundClamp(double d, int64_t limit)
 {
     if (!(d == d)) {
@@ -37,7 +47,7 @@ int64_t RoundClamp(double d, int64_t limit)
     if (d < -static_cast<double>(limit)) {
         return -limit;
     }
-    return std::llround(d);
+    return RoundHalfAway(d);
 }
 
 }  // namespace
@@ -93,389 +103,9 @@ bool ToFixed(float v, int64_t* out)
     if (d < -static_cast<double>(kCoordLimit)) {
         d = -static_cast<double>(kCoordLimit);
     }
-    *out = std::llround(d);
+    *out = RoundHalfAway(d);
     return true;
 }
-
-inline int64_t Wrap(int64_t t, int size)
-{
-    if ((size & (size - 1)) == 0) {
-        return t & (size - 1);
-    }
-    int64_t m = t % size;
-    return m < 0 ? m + size : m;
-}
-
-inline uint32_t Channel(int64_t c)  // 16.16 fixed point to a rounded 8-bit channel
-{
-    int64_t v = (c + 32768) >> 16;
-    return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-inline uint32_t Modulate(uint32_t t, uint32_t c)
-{
-    return (t * c + 127) / 255;
-}
-
-// Doubled modulation: t * c / 128 rounded, so that c = 0x80 is exactly the
-// identity; saturates at 255.
-inline uint32_t Modulate2x(uint32_t t, uint32_t c)
-{
-    uint32_t v = (t * c + 64) >> 7;
-    return v > 255 ? 255 : v;
-}
-
-inline bool DepthPass(uint8_t func, uint32_t src, uint32_t dst)
-{
-    switch (func) {
-    case 1: return false;
-    case 2: return src < dst;
-    case 3: return src == dst;
-    case 4: return src <= dst;
-    case 5: return src > dst;
-    case 6: return src != dst;
-    case 7: return src >= dst;
-    default: return true;
-    }
-}
-
-struct Sampler {
-    const uint32_t* pixels;
-    int width;
-    int height;
-    int pitch;
-
-    uint32_t Fetch(int64_t x, int64_t y) const
-    {
-        return pixels[Wrap(y, height) * pitch + Wrap(x, width)];
-    }
-
-    // Bilinear over the wrapped 2 x 2 neighbourhood with 8-bit weights.
-    uint32_t Linear(int64_t u, int64_t v) const
-    {
-        const int64_t us = u - 32768;
-        const int64_t vs = v - 32768;
-        const int64_t x0 = us >> 16;
-        const int64_t y0 = vs >> 16;
-        const uint32_t fx = static_cast<uint32_t>((us >> 8) & 255);
-        const uint32_t fy = static_cast<uint32_t>((vs >> 8) & 255);
-        const uint32_t c00 = Fetch(x0, y0), c10 = Fetch(x0 + 1, y0);
-        const uint32_t c01 = Fetch(x0, y0 + 1), c11 = Fetch(x0 + 1, y0 + 1);
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t top = ((c00 >> shift) & 255) * (256 - fx) + ((c10 >> shift) & 255) * fx;
-            const uint32_t bottom = ((c01 >> shift) & 255) * (256 - fx) + ((c11 >> shift) & 255) * fx;
-            out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
-        }
-        return out;
-    }
-};
-
-// Rounded division by 255 of v <= 65,280: (v + 127) / 255 exactly.
-inline uint32_t Div255(uint32_t v)
-{
-    v += 128;
-    return (v + (v >> 8)) >> 8;
-}
-
-// The same for the two 16-bit lanes of a word (bits 0-15 and 16-31).
-inline uint32_t Div255Lanes(uint32_t v)
-{
-    v += 0x00800080u;
-    return ((v + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
-
-// Texture stage 0: texel t combined with the diffuse colour, packed 0xAARRGGBB.
-inline uint32_t Combine(ColourOp op, uint32_t t, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca)
-{
-    uint32_t r, g, b;
-    if (op == ColourOp::Modulate2x) {
-        r = Modulate2x((t >> 16) & 255, cr);
-        g = Modulate2x((t >> 8) & 255, cg);
-        b = Modulate2x(t & 255, cb);
-    } else {
-        r = Modulate((t >> 16) & 255, cr);
-        g = Modulate((t >> 8) & 255, cg);
-        b = Modulate(t & 255, cb);
-    }
-    const uint32_t a = Modulate(t >> 24, ca);
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-// True when Combine(op, t, c...) == t for every texel t.
-inline bool CombineIsIdentity(ColourOp op, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca)
-{
-    const uint32_t neutral = op == ColourOp::Modulate2x ? 128 : 255;
-    return cr == neutral && cg == neutral && cb == neutral && ca == 255;
-}
-
-// Source-alpha / inverse-source-alpha blend of src over d (alpha blended the
-// same way; the caller forces it for the back buffer).
-inline uint32_t Blend(uint32_t src, uint32_t d)
-{
-    const uint32_t a = src >> 24;
-    const uint32_t ia = 255 - a;
-    const uint32_t rb = Div255Lanes((src & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia);
-    const uint32_t ag = Div255Lanes(((src >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia);
-    return (ag << 8) | rb;
-}
-
-// Blend (or not) and write one pixel that passed the alpha and depth tests.
-inline void WriteColour(bool blend, uint32_t alpha_or, uint32_t* cp, uint32_t src)
-{
-    *cp = (blend ? Blend(src, *cp) : src) | alpha_or;
-}
-
-template <class DepthT>
-inline void ShadeFragment(const DrawState& s, uint32_t* cp, DepthT* dp, uint32_t depth, uint32_t src)
-{
-    if ((src >> 24) <= s.ref) {
-        return;  // alpha test: neither colour nor depth
-    }
-    if (!DepthPass(s.func, depth, *dp)) {
-        return;
-    }
-    *dp = static_cast<DepthT>(depth);
-    WriteColour(s.blend, s.target_alpha ? 0u : 0xFF000000u, cp, src);
-}
-
-template <int F>
-inline bool DepthPassT(uint8_t func, uint32_t src, uint32_t dst)
-{
-    if constexpr (F == 5) {
-        return src > dst;
-    } else if constexpr (F == 7) {
-        return src >= dst;
-    } else if constexpr (F == 8) {
-        return true;
-    } else {
-        return DepthPass(func, src, dst);
-    }
-}
-
-// Constant inputs of a fast-path span.
-struct FastSpan {
-    uint8_t func;
-    uint32_t ref;
-    uint32_t alpha_or;
-    uint32_t depth;
-    ColourOp op;
-    uint32_t cr, cg, cb, ca;
-    bool simd;
-};
-
-// AVX2 form of the forward, unmodulated textured span over 16-bit depth:
-// eight pixels at a time with exactly the scalar arithmetic (alpha test,
-// depth compare F, blend with rounded division by 255). Returns the number
-// of pixels done (a multiple of 8); the caller finishes the rest.
-template <int F, bool kBlend>
-__attribute__((target("avx2"))) int64_t IdentitySpanAvx2(const FastSpan& f, uint32_t* cp, uint16_t* dp, int64_t n,
-                                                         const uint32_t* t)
-{
-    const __m256i ref = _mm256_set1_epi32(static_cast<int>(f.ref));
-    const __m256i depth = _mm256_set1_epi32(static_cast<int>(f.depth));
-    const __m256i alpha_or = _mm256_set1_epi32(static_cast<int>(f.alpha_or));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i all = _mm256_set1_epi32(-1);
-    const __m256i c255 = _mm256_set1_epi16(255);
-    const __m256i c128 = _mm256_set1_epi16(128);
-    // Replicates each pixel's alpha (word 3 of its four words) to its four words.
-    const __m256i alpha_shuffle = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
-                                                   6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    int64_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
-        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + k));
-        const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + k));
-        const __m256i d32 = _mm256_cvtepu16_epi32(d16);
-        __m256i mask = _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), ref);
-        if constexpr (F == 5) {
-            mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(depth, d32));
-        } else if constexpr (F == 7) {
-            mask = _mm256_andnot_si256(_mm256_cmpgt_epi32(d32, depth), mask);
-        }
-        if (_mm256_testz_si256(mask, all)) {
-            continue;
-        }
-        // Depth: the new value where the mask is set.
-        const __m256i nd = _mm256_blendv_epi8(d32, depth, mask);
-        const __m128i nd16 = _mm_packus_epi32(_mm256_castsi256_si128(nd), _mm256_extracti128_si256(nd, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + k), nd16);
-        __m256i out;
-        if constexpr (kBlend) {
-            const __m256i s_lo = _mm256_unpacklo_epi8(src, zero), s_hi = _mm256_unpackhi_epi8(src, zero);
-            const __m256i d_lo = _mm256_unpacklo_epi8(dst, zero), d_hi = _mm256_unpackhi_epi8(dst, zero);
-            const __m256i a_lo = _mm256_shuffle_epi8(s_lo, alpha_shuffle);
-            const __m256i a_hi = _mm256_shuffle_epi8(s_hi, alpha_shuffle);
-            __m256i v_lo = _mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
-                                            _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(c255, a_lo)));
-            __m256i v_hi = _mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
-                                            _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(c255, a_hi)));
-            v_lo = _mm256_add_epi16(v_lo, c128);
-            v_hi = _mm256_add_epi16(v_hi, c128);
-            v_lo = _mm256_srli_epi16(_mm256_add_epi16(v_lo, _mm256_srli_epi16(v_lo, 8)), 8);
-            v_hi = _mm256_srli_epi16(_mm256_add_epi16(v_hi, _mm256_srli_epi16(v_hi, 8)), 8);
-            out = _mm256_packus_epi16(v_lo, v_hi);
-        } else {
-            out = src;
-        }
-        out = _mm256_or_si256(out, alpha_or);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + k), _mm256_blendv_epi8(dst, out, mask));
-    }
-    return k;
-}
-
-bool HaveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
-template <class DepthT, int F, bool kBlend, bool kIdentity>
-void FastTexturedSpan(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n, const uint32_t* row, int64_t tx,
-                      int width, bool forward)
-{
-    const DepthT depth = static_cast<DepthT>(f.depth);
-    const bool simd_ = f.simd;
-    auto pixel = [&](uint32_t* c, DepthT* d, uint32_t t) {
-        const uint32_t src = kIdentity ? t : Combine(f.op, t, f.cr, f.cg, f.cb, f.ca);
-        if ((src >> 24) > f.ref && DepthPassT<F>(f.func, depth, *d)) {
-            *d = depth;
-            *c = (kBlend ? Blend(src, *c) : src) | f.alpha_or;
-        }
-    };
-    if (forward) {
-        while (n > 0) {
-            const int64_t run = std::min<int64_t>(n, width - tx);
-            const uint32_t* t = row + tx;
-            int64_t k = 0;
-            if constexpr (kIdentity && std::is_same_v<DepthT, uint16_t> && (F == 5 || F == 7 || F == 8)) {
-                if (simd_) {
-                    k = IdentitySpanAvx2<F, kBlend>(f, cp, dp, run, t);
-                }
-            }
-            for (; k < run; ++k) {
-                pixel(cp + k, dp + k, t[k]);
-            }
-            cp += run;
-            dp += run;
-            n -= run;
-            tx = 0;
-        }
-    } else {
-        for (int64_t k = 0; k < n; ++k) {
-            pixel(cp + k, dp + k, row[tx]);
-            tx = tx == 0 ? width - 1 : tx - 1;
-        }
-    }
-}
-
-template <class DepthT, int F, bool kBlend>
-void FastFlatSpan(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n, uint32_t src)
-{
-    const DepthT depth = static_cast<DepthT>(f.depth);
-    for (int64_t k = 0; k < n; ++k) {
-        if (DepthPassT<F>(f.func, depth, dp[k])) {
-            dp[k] = depth;
-            cp[k] = (kBlend ? Blend(src, cp[k]) : src) | f.alpha_or;
-        }
-    }
-}
-
-// Untextured, modulated span with interpolated colour and one depth: the
-// general path's arithmetic for that case, with the invariants hoisted.
-template <class DepthT, int F, bool kBlend>
-void GouraudSpan(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n, const int64_t* c0, const int64_t* dc)
-{
-    const DepthT depth = static_cast<DepthT>(f.depth);
-    int64_t r = c0[0], g = c0[1], b = c0[2], a = c0[3];
-    for (int64_t k = 0; k < n; ++k) {
-        const uint32_t src = (Channel(a) << 24) | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
-        if ((src >> 24) > f.ref && DepthPassT<F>(f.func, depth, dp[k])) {
-            dp[k] = depth;
-            cp[k] = (kBlend ? Blend(src, cp[k]) : src) | f.alpha_or;
-        }
-        r += dc[0];
-        g += dc[1];
-        b += dc[2];
-        a += dc[3];
-    }
-}
-
-using GouraudSpanFn = void (*)(const FastSpan&, uint32_t*, void*, int64_t, const int64_t*, const int64_t*);
-
-template <class DepthT, int F, bool kBlend>
-void GouraudSpanThunk(const FastSpan& f, uint32_t* cp, void* dp, int64_t n, const int64_t* c0, const int64_t* dc)
-{
-    GouraudSpan<DepthT, F, kBlend>(f, cp, static_cast<DepthT*>(dp), n, c0, dc);
-}
-
-template <class DepthT>
-GouraudSpanFn PickGouraud(uint8_t func, bool blend)
-{
-    switch (func) {
-    case 5: return blend ? GouraudSpanThunk<DepthT, 5, true> : GouraudSpanThunk<DepthT, 5, false>;
-    case 7: return blend ? GouraudSpanThunk<DepthT, 7, true> : GouraudSpanThunk<DepthT, 7, false>;
-    case 8: return blend ? GouraudSpanThunk<DepthT, 8, true> : GouraudSpanThunk<DepthT, 8, false>;
-    default: return blend ? GouraudSpanThunk<DepthT, 0, true> : GouraudSpanThunk<DepthT, 0, false>;
-    }
-}
-
-using TexturedSpanFn = void (*)(const FastSpan&, uint32_t*, void*, int64_t, const uint32_t*, int64_t, int, bool);
-using FlatSpanFn = void (*)(const FastSpan&, uint32_t*, void*, int64_t, uint32_t);
-
-template <class DepthT, int F, bool kBlend, bool kIdentity>
-void TexturedSpanThunk(const FastSpan& f, uint32_t* cp, void* dp, int64_t n, const uint32_t* row, int64_t tx,
-                       int width, bool forward)
-{
-    FastTexturedSpan<DepthT, F, kBlend, kIdentity>(f, cp, static_cast<DepthT*>(dp), n, row, tx, width, forward);
-}
-
-template <class DepthT, int F, bool kBlend>
-void FlatSpanThunk(const FastSpan& f, uint32_t* cp, void* dp, int64_t n, uint32_t src)
-{
-    FastFlatSpan<DepthT, F, kBlend>(f, cp, static_cast<DepthT*>(dp), n, src);
-}
-
-template <class DepthT, int F>
-TexturedSpanFn PickTextured(bool blend, bool identity)
-{
-    if (blend) {
-        return identity ? TexturedSpanThunk<DepthT, F, true, true> : TexturedSpanThunk<DepthT, F, true, false>;
-    }
-    return identity ? TexturedSpanThunk<DepthT, F, false, true> : TexturedSpanThunk<DepthT, F, false, false>;
-}
-
-template <class DepthT>
-TexturedSpanFn PickTextured(uint8_t func, bool blend, bool identity)
-{
-    switch (func) {
-    case 5: return PickTextured<DepthT, 5>(blend, identity);
-    case 7: return PickTextured<DepthT, 7>(blend, identity);
-    case 8: return PickTextured<DepthT, 8>(blend, identity);
-    default: return PickTextured<DepthT, 0>(blend, identity);
-    }
-}
-
-template <class DepthT>
-FlatSpanFn PickFlat(uint8_t func, bool blend)
-{
-    switch (func) {
-    case 5: return blend ? FlatSpanThunk<DepthT, 5, true> : FlatSpanThunk<DepthT, 5, false>;
-    case 7: return blend ? FlatSpanThunk<DepthT, 7, true> : FlatSpanThunk<DepthT, 7, false>;
-    case 8: return blend ? FlatSpanThunk<DepthT, 8, true> : FlatSpanThunk<DepthT, 8, false>;
-    default: return blend ? FlatSpanThunk<DepthT, 0, true> : FlatSpanThunk<DepthT, 0, false>;
-    }
-}
-
-struct Plane {
-    int64_t base = 0;
-    int64_t dx = 0;
-    int64_t dy = 0;
-
-    int64_t At(int64_t di, int64_t dj) const { return base + di * dx + dj * dy; }
-    bool Flat() const { return dx == 0 && dy == 0; }
-};
 
 struct Geometry {
     double px[3], py[3];
@@ -511,18 +141,20 @@ struct Edge {
     int64_t a, b, c;  // inside when a * X + b * Y + c >= 0 (pixel centre in 24.8)
 };
 
-template <class DepthT>
-void DrawTriangle(const DrawState& s, const Vertex* v[3], int row_lo, int row_hi, bool fast_path, bool simd_enabled)
+// Fixed-point positions, winding, bounding box and attribute planes of a
+// triangle; false when it covers nothing (degenerate or not finite).
+bool SetupTriangle(const DrawState& s, const Vertex* const v[3], TriSetup* t)
 {
-    int64_t X[3], Y[3];
+    int64_t* X = t->X;
+    int64_t* Y = t->Y;
     for (int k = 0; k < 3; ++k) {
         if (!ToFixed(v[k]->x, &X[k]) || !ToFixed(v[k]->y, &Y[k])) {
-            return;
+            return false;
         }
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) {
-        return;
+        return false;
     }
     const Vertex* p[3] = {v[0], v[1], v[2]};
     if (area < 0) {  // both windings: make the order counter-clockwise on screen
@@ -531,14 +163,55 @@ void DrawTriangle(const DrawState& s, const Vertex* v[3], int row_lo, int row_hi
         std::swap(p[1], p[2]);
         area = -area;
     }
+    t->area = area;
     const int64_t xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
     const int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
-    const int64_t i_lo = CeilDiv(xmin - 128, 256), i_hi = FloorDiv(xmax - 128, 256);
-    const int64_t j_lo = CeilDiv(ymin - 128, 256), j_hi = FloorDiv(ymax - 128, 256);
-    const int64_t jb = std::max<int64_t>(j_lo, std::max(row_lo, s.sc_top));
-    const int64_t je = std::min<int64_t>(j_hi, std::min(row_hi, s.sc_bottom) - 1);
-    const int64_t ib = std::max<int64_t>(i_lo, s.sc_left);
-    const int64_t ie = std::min<int64_t>(i_hi, s.sc_right - 1);
+    t->i_lo = CeilDiv(xmin - 128, 256);
+    t->i_hi = FloorDiv(xmax - 128, 256);
+    t->j_lo = CeilDiv(ymin - 128, 256);
+    t->j_hi = FloorDiv(ymax - 128, 256);
+
+    Geometry g;
+    for (int k = 0; k < 3; ++k) {
+        g.px[k] = static_cast<double>(X[k]) / 256.0;
+        g.py[k] = static_cast<double>(Y[k]) / 256.0;
+    }
+    g.det = static_cast<double>(area) / 65536.0;
+    g.ib = t->i_lo;
+    g.jb = t->j_lo;
+    t->pz = MakePlane(g, p[0]->z, p[1]->z, p[2]->z, kDepthScale);
+    for (int c = 0; c < 4; ++c) {
+        const int shift = c == 3 ? 24 : 16 - 8 * c;
+        t->pc[c] = MakePlane(g, Chan(p[0]->colour, shift), Chan(p[1]->colour, shift), Chan(p[2]->colour, shift),
+                             kColourScale);
+    }
+    t->pu = Plane{};
+    t->pv = Plane{};
+    if (s.textured) {
+        t->pu = MakePlane(g, p[0]->u, p[1]->u, p[2]->u, kTexelScale);
+        t->pv = MakePlane(g, p[0]->v, p[1]->v, p[2]->v, kTexelScale);
+    }
+    return true;
+}
+
+inline bool SamePlane(const Plane& a, const Plane& b)
+{
+    return a.base == b.base && a.dx == b.dx && a.dy == b.dy;
+}
+
+template <class DepthT>
+void DrawTriangle(const DrawState& s, const TriSetup& t, int row_lo, int row_hi, bool fast_path, bool simd_enabled,
+                  const PixelRect* rect = nullptr)
+{
+    const int64_t* X = t.X;
+    const int64_t* Y = t.Y;
+    const int64_t i_lo = t.i_lo, j_lo = t.j_lo;
+    const int64_t span_i0 = rect ? rect->i0 : t.i_lo, span_i1 = rect ? rect->i1 : t.i_hi;
+    const int64_t span_j0 = rect ? rect->j0 : t.j_lo, span_j1 = rect ? rect->j1 : t.j_hi;
+    const int64_t jb = std::max<int64_t>(span_j0, std::max(row_lo, s.sc_top));
+    const int64_t je = std::min<int64_t>(span_j1, std::min(row_hi, s.sc_bottom) - 1);
+    const int64_t ib = std::max<int64_t>(span_i0, s.sc_left);
+    const int64_t ie = std::min<int64_t>(span_i1, s.sc_right - 1);
     if (jb > je || ib > ie) {
         return;
     }
@@ -551,29 +224,14 @@ void DrawTriangle(const DrawState& s, const Vertex* v[3], int row_lo, int row_hi
         edges[e].a = -dy;
         edges[e].b = dx;
         edges[e].c = dy * X[i] - dx * Y[i] - (top_left ? 0 : 1);
+        if (rect != nullptr) {
+            edges[e] = Edge{0, 0, 0};  // the rectangle alone bounds the rows
+        }
     }
-
-    Geometry g;
-    for (int k = 0; k < 3; ++k) {
-        g.px[k] = static_cast<double>(X[k]) / 256.0;
-        g.py[k] = static_cast<double>(Y[k]) / 256.0;
-    }
-    g.det = static_cast<double>(area) / 65536.0;
-    g.ib = i_lo;
-    g.jb = j_lo;
-
-    const Plane pz = MakePlane(g, p[0]->z, p[1]->z, p[2]->z, kDepthScale);
-    Plane pc[4];  // r, g, b, a
-    for (int c = 0; c < 4; ++c) {
-        const int shift = 16 - 8 * c < 0 ? 24 : 16 - 8 * c;
-        pc[c] = MakePlane(g, Chan(p[0]->colour, shift), Chan(p[1]->colour, shift),
-                          Chan(p[2]->colour, shift), kColourScale);
-    }
-    Plane pu, pv;
-    if (s.textured) {
-        pu = MakePlane(g, p[0]->u, p[1]->u, p[2]->u, kTexelScale);
-        pv = MakePlane(g, p[0]->v, p[1]->v, p[2]->v, kTexelScale);
-    }
+    const Plane& pz = t.pz;
+    const Plane* pc = t.pc;
+    const Plane& pu = t.pu;
+    const Plane& pv = t.pv;
     const Sampler sampler{s.texture.pixels, s.texture.width, s.texture.height, s.texture.pitch};
 
     const bool flat = pz.Flat() && pc[0].Flat() && pc[1].Flat() && pc[2].Flat() && pc[3].Flat();
@@ -599,6 +257,7 @@ void DrawTriangle(const DrawState& s, const Vertex* v[3], int row_lo, int row_hi
         row_span.ref = s.ref;
         row_span.alpha_or = s.target_alpha ? 0u : 0xFF000000u;
         row_span.depth = flat_depth;
+        row_span.simd = simd_enabled && HaveAvx2();
         gouraud_span = PickGouraud<DepthT>(s.func, s.blend);
         row_flat_span = PickFlat<DepthT>(s.func, s.blend);
     }
@@ -834,6 +493,63 @@ void DrawLine(const DrawState& s, const Vertex& v0, const Vertex& v1, int row_lo
     }
 }
 
+// Two triangles (a, b, c), (b, c, d) of an axis-aligned quad with the same
+// planes: the first triangle's set-up and the rectangle of both.
+bool TryQuadRect(const Command& cmd, const uint16_t* idx, TriSetup* t1_out, PixelRect* rect_out)
+{
+    const uint16_t* n = idx + 3;
+    if (n[0] != idx[1] || n[1] != idx[2]) {
+        return false;
+    }
+    const uint32_t vmin = cmd.min_vertex, vend = cmd.min_vertex + cmd.num_vertices;
+    if (n[2] < vmin || n[2] >= vend) {
+        return false;
+    }
+    const Vertex& a = cmd.vertices[idx[0]];
+    const Vertex& b = cmd.vertices[idx[1]];
+    const Vertex& c = cmd.vertices[idx[2]];
+    const Vertex& d = cmd.vertices[n[2]];
+    if (!(a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x && a.x != b.x && a.y != c.y)) {
+        return false;
+    }
+    // One colour and one depth at all four corners (flat planes, equal in
+    // both triangles by construction).
+    if (!(a.colour == b.colour && a.colour == c.colour && a.colour == d.colour && a.z == b.z && a.z == c.z &&
+          a.z == d.z)) {
+        return false;
+    }
+    const DrawState& s = cmd.state;
+    const Vertex* t1v[3] = {&a, &b, &c};
+    TriSetup& t1 = *t1_out;
+    if (!SetupTriangle(s, t1v, &t1)) {
+        return false;
+    }
+    if (s.textured) {
+        // Texel planes: a step of +-1 texel per pixel, the same in both triangles.
+        if (s.filter != Filter::Point || t1.pv.dx != 0 || (t1.pu.dx != 65536 && t1.pu.dx != -65536)) {
+            return false;
+        }
+        const Vertex* t2v[3] = {&b, &c, &d};
+        TriSetup t2;
+        if (!SetupTriangle(s, t2v, &t2) || !SamePlane(t1.pu, t2.pu) || !SamePlane(t1.pv, t2.pv) ||
+            t1.i_lo != t2.i_lo || t1.j_lo != t2.j_lo) {
+            return false;
+        }
+    }
+    // Centres in [min x, max x) x [min y, max y): the union of both triangles
+    // under the top-left rule.
+    int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;  // finite: SetupTriangle accepted them
+    ToFixed(a.x, &X0);
+    ToFixed(b.x, &X1);
+    ToFixed(a.y, &Y0);
+    ToFixed(c.y, &Y1);
+    if (X0 > X1) std::swap(X0, X1);
+    if (Y0 > Y1) std::swap(Y0, Y1);
+    *rect_out = PixelRect{CeilDiv(X0 - 128, 256), CeilDiv(X1 - 128, 256) - 1, CeilDiv(Y0 - 128, 256),
+                          CeilDiv(Y1 - 128, 256) - 1};
+    return true;
+}
+
 template <class DepthT>
 void ExecuteDraw(const Command& cmd, int row_lo, int row_hi, bool fast_path, bool simd)
 {
@@ -865,7 +581,22 @@ void ExecuteDraw(const Command& cmd, int row_lo, int row_hi, bool fast_path, boo
             continue;
         }
         if (per == 3) {
-            DrawTriangle<DepthT>(s, v, row_lo, row_hi, fast_path, simd);
+            // Two triangles (a, b, c), (b, c, d) of an axis-aligned quad with the
+            // same planes are drawn as one rectangle: the same pixels, without
+            // the diagonal.
+            if (fast_path && prim + 1 < cmd.count) {
+                TriSetup quad;
+                PixelRect rect;
+                if (TryQuadRect(cmd, idx, &quad, &rect)) {
+                    DrawTriangle<DepthT>(s, quad, row_lo, row_hi, true, simd, &rect);
+                    ++prim;
+                    continue;
+                }
+            }
+            TriSetup t;
+            if (SetupTriangle(s, v, &t)) {
+                DrawTriangle<DepthT>(s, t, row_lo, row_hi, fast_path, simd);
+            }
         } else {
             DrawLine<DepthT>(s, *v[0], *v[1], row_lo, row_hi);
         }
@@ -911,6 +642,165 @@ void ExecuteCommand(const Command& cmd, Band band, bool fast_path, bool simd)
         ExecuteDraw<uint32_t>(cmd, row_lo, row_hi, fast_path, simd);
     } else {
         ExecuteDraw<uint16_t>(cmd, row_lo, row_hi, fast_path, simd);
+    }
+}
+
+namespace {
+
+// The band holding row r of a target of h rows cut into `bands` bands: the
+// last b with floor(h b / bands) <= r.
+inline int BandOfRow(int64_t r, int h, int bands)
+{
+    return static_cast<int>(((r + 1) * bands - 1) / h);
+}
+
+template <class DepthT>
+void DrawChunkRows(const ChunkBins& chunk, const uint32_t* first, const uint32_t* end, int row_lo, int row_hi,
+                   bool fast_path, bool simd)
+{
+    for (const uint32_t* k = first; k != end; ++k) {
+        const BinnedItem& item = chunk.items[*k];
+        const Command& cmd = *item.command;
+        switch (item.kind) {
+        case BinnedItem::kTriangle:
+            DrawTriangle<DepthT>(cmd.state, item.setup, row_lo, row_hi, fast_path, simd);
+            break;
+        case BinnedItem::kRect:
+            DrawTriangle<DepthT>(cmd.state, item.setup, row_lo, row_hi, true, simd, &item.rect);
+            break;
+        case BinnedItem::kLine:
+            DrawLine<DepthT>(cmd.state, *item.line[0], *item.line[1], row_lo, row_hi);
+            break;
+        case BinnedItem::kClear:
+            ExecuteClear<DepthT>(cmd, row_lo, row_hi);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void PrepareChunk(ChunkBins* chunk, int bands, bool fast_path)
+{
+    chunk->items.clear();
+    chunk->first_band.clear();
+    chunk->last_band.clear();
+    const Command& cmd = *chunk->command;
+    const DrawState& s = cmd.state;
+    const int h = s.height;
+    // Rows [lo, hi] of the target that an item may touch, as bands.
+    auto keep = [&](int64_t lo, int64_t hi) {
+        lo = std::max<int64_t>(lo, std::max(s.sc_top, 0));
+        hi = std::min<int64_t>(hi, std::min(s.sc_bottom, h) - 1);
+        if (lo > hi) {
+            chunk->items.pop_back();
+            return;
+        }
+        chunk->first_band.push_back(static_cast<uint16_t>(BandOfRow(lo, h, bands)));
+        chunk->last_band.push_back(static_cast<uint16_t>(BandOfRow(hi, h, bands)));
+    };
+    if (s.colour != nullptr && h > 0) {
+        if (cmd.type == Command::kClear) {
+            chunk->items.emplace_back();
+            chunk->items.back().kind = BinnedItem::kClear;
+            chunk->items.back().command = &cmd;
+            chunk->first_band.push_back(0);
+            chunk->last_band.push_back(static_cast<uint16_t>(bands - 1));
+        } else {
+            const uint32_t vmin = cmd.min_vertex;
+            const uint32_t vend = cmd.min_vertex + cmd.num_vertices;
+            const int per = cmd.primitive == Primitive::TriangleList ? 3 : 2;
+            for (uint32_t prim = chunk->first; prim < chunk->end; ++prim) {
+                const uint16_t* idx = cmd.indices + cmd.start_index + static_cast<size_t>(prim) * per;
+                const Vertex* v[3];
+                bool valid = true;
+                for (int k = 0; k < per; ++k) {
+                    if (idx[k] < vmin || idx[k] >= vend) {
+                        valid = false;
+                        break;
+                    }
+                    v[k] = cmd.vertices + idx[k];
+                }
+                if (!valid) {
+                    continue;
+                }
+                BinnedItem& item = chunk->items.emplace_back();
+                item.command = &cmd;
+                if (per == 2) {
+                    item.kind = BinnedItem::kLine;
+                    item.line[0] = v[0];
+                    item.line[1] = v[1];
+                    const double miny = std::min(v[0]->y, v[1]->y), maxy = std::max(v[0]->y, v[1]->y);
+                    if (!(miny == miny) || !(maxy == maxy)) {
+                        chunk->items.pop_back();  // a NaN line draws nothing
+                        continue;
+                    }
+                    // Generous: the line's own set-up decides the exact rows.
+                    keep(static_cast<int64_t>(std::floor(std::max(miny, -4194304.0))) - 2,
+                         static_cast<int64_t>(std::ceil(std::min(maxy, 4194304.0))) + 2);
+                    continue;
+                }
+                if (fast_path && prim + 1 < chunk->end && TryQuadRect(cmd, idx, &item.setup, &item.rect)) {
+                    item.kind = BinnedItem::kRect;
+                    ++prim;
+                    if (item.rect.i0 > item.rect.i1 || item.rect.i1 < s.sc_left || item.rect.i0 >= s.sc_right) {
+                        chunk->items.pop_back();
+                        continue;
+                    }
+                    keep(item.rect.j0, item.rect.j1);
+                    continue;
+                }
+                item.kind = BinnedItem::kTriangle;
+                if (!SetupTriangle(s, v, &item.setup) || item.setup.i_hi < s.sc_left ||
+                    item.setup.i_lo >= s.sc_right) {
+                    chunk->items.pop_back();
+                    continue;
+                }
+                keep(item.setup.j_lo, item.setup.j_hi);
+            }
+        }
+    }
+    // Per band, the items touching it, in order.
+    chunk->band_start.assign(static_cast<size_t>(bands) + 1, 0u);
+    for (size_t k = 0; k < chunk->items.size(); ++k) {
+        for (int b = chunk->first_band[k]; b <= chunk->last_band[k]; ++b) {
+            ++chunk->band_start[static_cast<size_t>(b) + 1];
+        }
+    }
+    for (int b = 0; b < bands; ++b) {
+        chunk->band_start[static_cast<size_t>(b) + 1] += chunk->band_start[static_cast<size_t>(b)];
+    }
+    chunk->band_items.resize(chunk->band_start[static_cast<size_t>(bands)]);
+    std::vector<uint32_t>& fill = chunk->band_fill;
+    fill.assign(chunk->band_start.begin(), chunk->band_start.end() - 1);
+    for (size_t k = 0; k < chunk->items.size(); ++k) {
+        for (int b = chunk->first_band[k]; b <= chunk->last_band[k]; ++b) {
+            chunk->band_items[fill[static_cast<size_t>(b)]++] = static_cast<uint32_t>(k);
+        }
+    }
+}
+
+void DrawChunkBand(const ChunkBins& chunk, Band band, bool fast_path, bool simd)
+{
+    if (chunk.band_start.size() != static_cast<size_t>(band.count) + 1) {
+        return;  // nothing binned
+    }
+    const uint32_t* first = chunk.band_items.data() + chunk.band_start[static_cast<size_t>(band.index)];
+    const uint32_t* end = chunk.band_items.data() + chunk.band_start[static_cast<size_t>(band.index) + 1];
+    if (first == end) {
+        return;
+    }
+    const DrawState& s = chunk.command->state;
+    const int h = s.height;
+    const int row_lo = static_cast<int>(static_cast<int64_t>(h) * band.index / band.count);
+    const int row_hi = static_cast<int>(static_cast<int64_t>(h) * (band.index + 1) / band.count);
+    if (row_lo >= row_hi) {
+        return;
+    }
+    if (s.depth_format == DepthFormat::D24) {
+        DrawChunkRows<uint32_t>(chunk, first, end, row_lo, row_hi, fast_path, simd);
+    } else {
+        DrawChunkRows<uint16_t>(chunk, first, end, row_lo, row_hi, fast_path, simd);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "raster_device.h"
 
@@ -54,6 +55,62 @@ struct Band {
 
 // simd: the fast path may use the processor's vector units (same results).
 void ExecuteCommand(const Command& command, Band band, bool fast_path, bool simd);
+
+// An attribute plane in fixed point: value base + di dx + dj dy at the pixel
+// (anchor + di, anchor + dj).
+struct Plane {
+    int64_t base = 0;
+    int64_t dx = 0;
+    int64_t dy = 0;
+
+    int64_t At(int64_t di, int64_t dj) const { return base + di * dx + dj * dy; }
+    bool Flat() const { return dx == 0 && dy == 0; }
+};
+
+// A triangle set up for drawing: fixed-point positions (counter-clockwise),
+// pixel bounding box (the planes' anchor) and attribute planes. Set up once,
+// it draws the same pixels in any band.
+struct TriSetup {
+    int64_t X[3], Y[3];
+    int64_t area;
+    int64_t i_lo, i_hi, j_lo, j_hi;
+    Plane pz, pc[4], pu, pv;
+};
+
+// Pixel rectangle [i0, i1] x [j0, j1] that replaces the edge test when two
+// triangles of an axis-aligned quad are drawn as one.
+struct PixelRect {
+    int64_t i0, i1, j0, j1;
+};
+
+// One thing to draw of a binned scene, set up once for every band.
+struct BinnedItem {
+    enum Kind : uint8_t { kTriangle, kRect, kLine, kClear };
+    Kind kind = kTriangle;
+    const Command* command = nullptr;
+    const Vertex* line[2] = {nullptr, nullptr};
+    PixelRect rect{};
+    TriSetup setup{};
+};
+
+// The items of a run of primitives of one command (or one clear), in drawing
+// order, and for each band the items that may touch it.
+struct ChunkBins {
+    const Command* command = nullptr;
+    uint32_t first = 0;  // primitives [first, end) of the command
+    uint32_t end = 0;
+    std::vector<BinnedItem> items;
+    std::vector<uint16_t> first_band, last_band;  // per item
+    std::vector<uint32_t> band_start;  // bands + 1 offsets into band_items
+    std::vector<uint32_t> band_items;
+    std::vector<uint32_t> band_fill;  // scratch of the binning
+};
+
+// Sets up the chunk's primitives and bins them to `bands` bands (the same
+// bands as ExecuteCommand: rows [h b / bands, h (b + 1) / bands)).
+void PrepareChunk(ChunkBins* chunk, int bands, bool fast_path);
+// Draws the chunk's items that touch the band, clipped to its rows.
+void DrawChunkBand(const ChunkBins& chunk, Band band, bool fast_path, bool simd);
 
 }  // namespace qvd::raster::detail
 

@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "Exception.h"
+#include "MemoryRoutines.h"
 #include "SmallBlockPool.h"
+#include "core/library.h"
 #include "core/subsystems.h"
 #include "surface/pixel_formats.h"
 #include "surface/surface_internal.h"
@@ -132,27 +134,27 @@ void FreeTextureBlock(void* p) { gTexturePool.Free(p); }
 
 void FillPixels(uint8_t* pixels, int32_t pitch, uint32_t width, uint32_t height, int bytesPerPixel, uint32_t value)
 {
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = pixels + ptrdiff_t(y) * pitch;
-        switch (bytesPerPixel) {
-        case 1:
-            std::memset(row, int(value & 0xFF), width);
-            break;
-        case 2:
+    if (width == 0 || height == 0)
+        return;
+    const MemoryRoutines& m = qvd::core::LibraryMemoryRoutines();
+    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+    switch (bytesPerPixel) {
+    case 1:
+        m.FillMemoryRect8(pixels, pitch, rowBytes, height, uint8_t(value));
+        break;
+    case 2:
+        m.FillMemoryRect16(pixels, pitch, rowBytes, height, uint16_t(value));
+        break;
+    case 3:  // no 24-bit routine: pixel by pixel (red, green, blue bytes)
+        for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)
-                StorePixel(row + x * 2, 2, value);
-            break;
-        case 3:
-            for (uint32_t x = 0; x < width; ++x)
-                StorePixel(row + x * 3, 3, value);
-            break;
-        case 4:
-            for (uint32_t x = 0; x < width; ++x)
-                std::memcpy(row + x * 4, &value, 4);
-            break;
-        default:
-            break;
-        }
+                StorePixel(pixels + ptrdiff_t(y) * pitch + x * 3, 3, value);
+        break;
+    case 4:
+        m.FillMemoryRect32(pixels, pitch, rowBytes, height, value);
+        break;
+    default:
+        break;
     }
 }
 

@@ -245,7 +245,10 @@ void QVD_Surface::AllocatePixels()
             palette->count = 0;
         }
     } catch (const std::bad_alloc&) {
+        const bool device = (flags & QVD_SURFACE_D3D) != 0;
         DeallocatePixels();
+        if (device)  // the device's "out of memory" result
+            throw Exception("QVD: Allocate surface pixels", 0x8876017Cu);
         throw OutOfMemoryException("QVD: Allocate surface pixels");
     }
 }

@@ -14,7 +14,6 @@
 #include "core/test_hooks.h"
 #include "core/window_system.h"
 #include "platform/headless_window_system.h"
-#include "raster/raster_device.h"
 #include "vantrel_qvd.h"
 
 namespace frame_test {
@@ -37,13 +36,6 @@ private:
     std::atomic<int64_t> now_{1000000000};
     std::atomic<int> sleeps_{0};
 };
-
-inline std::unique_ptr<qvd::raster::Device> SingleWorkerDevice(int w, int h, int depth)
-{
-    auto d = std::make_unique<qvd::raster::Device>(w, h, depth);
-    d->SetWorkerCount(1);
-    return d;
-}
 
 class LibraryTest : public ::testing::Test {
 protected:

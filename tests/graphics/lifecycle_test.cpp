@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "MemoryRoutines.h"
 #include "core/event_ring.h"
 #include "core/library.h"
 #include "core/support.h"
@@ -157,6 +158,18 @@ TEST_F(LibraryTest, CallsOutOfOrderThrowClearly)
     QVD_Quit();
     QVD_Quit();  // twice: nothing
     EXPECT_QVD_THROW(OpenWindowed(), kExceptionGeneral, "QVD: QVD_SetVideoMode before QVD_Init");
+}
+
+TEST_F(LibraryTest, InitChoosesTheMemoryRoutinesAndASecondInitKeepsTheWindow)
+{
+    QVD_Init();
+    EXPECT_EQ(qvd::core::LibraryMemoryRoutines().variant,
+              ChooseMemoryVariant(DetectCpuFeatures()));
+    OpenWindowed();
+    void* window = QVD_GetWindowHandle();
+    QVD_Init();  // already initialised: nothing
+    EXPECT_EQ(QVD_GetWindowHandle(), window);
+    EXPECT_NO_THROW(QVD_NextFrame());
 }
 
 TEST_F(LibraryTest, SecondSetVideoModeChangesTheModeInsteadOfOpeningASecondWindow)

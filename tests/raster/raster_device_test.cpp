@@ -64,12 +64,13 @@ TEST(RasterCoverage, FractionalQuadsCoverEachPixelOnceInBothWindings)
         {2.25f, 1.75f, 9.75f, 12.25f}, {-3, -2, 4.5f, 5.5f}, {3.5f, 3.5f, 3.6f, 9.0f}, {7.9f, 0.0f, 16.0f, 0.6f},
     };
     for (const Quad& q : cases) {
-        for (int winding = 0; winding < 2; ++winding) {
+        for (int winding = 0; winding < 4; ++winding) {
             Device d(16, 16, 16);
             Prepare(d);
+            d.SetFastPathEnabled(winding < 2);  // as one rectangle, and as two triangles
             d.SetAlphaBlend(true);
             // Reversed winding: the same quad mirrored in its vertex order.
-            const Quad drawn = winding == 0 ? q : Quad{q.x1, q.y0, q.x0, q.y1};
+            const Quad drawn = winding % 2 == 0 ? q : Quad{q.x1, q.y0, q.x0, q.y1};
             DrawQuad(d, drawn, 0x80FFFFFFu);
             for (int j = 0; j < 16; ++j) {
                 for (int i = 0; i < 16; ++i) {
@@ -500,6 +501,52 @@ TEST(RasterGouraud, ColoursInterpolateAffinelyPerTriangle)
     for (int i = 0; i < 255; ++i) {
         const uint32_t want = static_cast<uint32_t>(std::min(255, i + 1));  // round(i + 0.5) rounds half up
         ASSERT_EQ(Px(d, i, 0) & 0xFF, want) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterColour, BlendMatchesTheRoundedFormulaForEveryAlpha)
+{
+    // Destination and source textures over 256 x 256 pixels: source alpha
+    // x, various colours; the blend must be (s a + d (255 - a) + 127) / 255
+    // per channel on every path.
+    TestTexture dst(256, 256), src(256, 256);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            dst.at(x, y) = 0xFF000000u | static_cast<uint32_t>(y << 16 | (255 - y) << 8 | (x ^ y));
+            src.at(x, y) = static_cast<uint32_t>(x) << 24 | static_cast<uint32_t>(((x * 7 + y) & 255) << 16 | y << 8 | (255 - x));
+        }
+    }
+    const qvd::raster::TextureView dv = dst.view(), sv = src.view();
+    for (int variant = 0; variant < 3; ++variant) {
+        Device d(256, 256, 16);
+        Prepare(d);
+        d.SetFastPathEnabled(variant != 2);
+        d.SetSimdEnabled(variant == 0);
+        d.SetColourOp(qvd::raster::ColourOp::Modulate2x);
+        d.SetAlphaBlend(false);
+        d.SetTexture(&dv);
+        DrawQuad(d, {0, 0, 256, 256}, 0xFF808080u, 0, 0, 0, 256, 256);
+        d.SetAlphaBlend(true);
+        d.SetTexture(&sv);
+        DrawQuad(d, {0, 0, 256, 256}, 0xFF808080u, 0, 0, 0, 256, 256);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const uint32_t s = src.at(x, y), t = dst.at(x, y), a = s >> 24;
+                uint32_t want = t;  // alpha 0 fails the alpha test
+                if (a > 0) {
+                    want = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t sc = (s >> shift) & 255, dc = (t >> shift) & 255;
+                        want |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+                    }
+                }
+                ASSERT_EQ(Px(d, x, y), want) << "variant " << variant << " pixel " << x << "," << y;
+            }
+        }
     }
 }
 

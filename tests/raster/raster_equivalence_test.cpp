@@ -52,10 +52,10 @@ uint32_t RandomColour(Rng& r)
     return (alphas[r.Range(0, 6)] << 24) | (r.Next() & 0xFFFFFF);
 }
 
-void AddQuad(Scene& s, Rng& r)
+void AddQuad(Scene& s, Rng& r, int height)
 {
     const bool fractional = r.Chance(30);
-    float x0 = static_cast<float>(r.Range(-20, kW)), y0 = static_cast<float>(r.Range(-20, kH));
+    float x0 = static_cast<float>(r.Range(-20, kW)), y0 = static_cast<float>(r.Range(-20, height));
     if (fractional) {
         x0 += r.Frac();
         y0 += r.Frac();
@@ -89,13 +89,13 @@ void AddQuad(Scene& s, Rng& r)
     s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::TriangleList, first, 2});
 }
 
-void AddTriangles(Scene& s, Rng& r)
+void AddTriangles(Scene& s, Rng& r, int height)
 {
     const uint16_t base = static_cast<uint16_t>(s.vertices.size());
     const int n = r.Range(1, 4);
     for (int k = 0; k < n * 3; ++k) {
         s.vertices.push_back({static_cast<float>(r.Range(-200, kW * 8 + 200)) / 8.0f,
-                              static_cast<float>(r.Range(-200, kH * 8 + 200)) / 8.0f,
+                              static_cast<float>(r.Range(-200, height * 8 + 200)) / 8.0f,
                               static_cast<float>(r.Range(0, 131072)) / 131072.0f, RandomColour(r),
                               static_cast<float>(r.Range(-64, 64)) / 4.0f, static_cast<float>(r.Range(-64, 64)) / 4.0f});
     }
@@ -106,13 +106,13 @@ void AddTriangles(Scene& s, Rng& r)
     s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::TriangleList, first, static_cast<uint32_t>(n)});
 }
 
-void AddLines(Scene& s, Rng& r)
+void AddLines(Scene& s, Rng& r, int height)
 {
     const uint16_t base = static_cast<uint16_t>(s.vertices.size());
     const int n = r.Range(1, 5);
     for (int k = 0; k < n * 2; ++k) {
         s.vertices.push_back({static_cast<float>(r.Range(-80, kW * 4 + 80)) / 4.0f,
-                              static_cast<float>(r.Range(-80, kH * 4 + 80)) / 4.0f,
+                              static_cast<float>(r.Range(-80, height * 4 + 80)) / 4.0f,
                               static_cast<float>(r.Range(0, 131072)) / 131072.0f, RandomColour(r), 0, 0});
     }
     const uint32_t first = static_cast<uint32_t>(s.indices.size());
@@ -122,7 +122,8 @@ void AddLines(Scene& s, Rng& r)
     s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::LineList, first, static_cast<uint32_t>(n)});
 }
 
-Scene MakeScene(uint64_t seed)
+// height: rows of the target the scene is made for (more rows, more bands).
+Scene MakeScene(uint64_t seed, int height = kH)
 {
     Rng r{seed};
     Scene s;
@@ -140,11 +141,11 @@ Scene MakeScene(uint64_t seed)
     for (int k = 0; k < ops; ++k) {
         const int pick = r.Range(0, 99);
         if (pick < 45) {
-            AddQuad(s, r);
+            AddQuad(s, r, height);
         } else if (pick < 55) {
-            AddTriangles(s, r);
+            AddTriangles(s, r, height);
         } else if (pick < 62) {
-            AddLines(s, r);
+            AddLines(s, r, height);
         } else if (pick < 68) {
             s.ops.push_back({Scene::Op::kBlend, r.Range(0, 1)});
         } else if (pick < 74) {
@@ -158,8 +159,8 @@ Scene MakeScene(uint64_t seed)
         } else if (pick < 94) {
             s.ops.push_back({Scene::Op::kOp, r.Range(0, 1)});
         } else if (pick < 98) {
-            const int x = r.Range(-10, kW), y = r.Range(-10, kH);
-            s.ops.push_back({Scene::Op::kScissor, x, y, x + r.Range(-5, kW), y + r.Range(-5, kH)});
+            const int x = r.Range(-10, kW), y = r.Range(-10, height);
+            s.ops.push_back({Scene::Op::kScissor, x, y, x + r.Range(-5, kW), y + r.Range(-5, height)});
         } else {
             s.ops.push_back({Scene::Op::kClear, r.Range(1, 3), static_cast<int>(RandomColour(r)), r.Range(0, 100)});
         }
@@ -198,16 +199,16 @@ struct Frame {
     std::vector<uint32_t> depth;
 };
 
-Frame Render(const Scene& s, int workers, bool fast, int depth_bits, bool simd = true)
+Frame Render(const Scene& s, int workers, bool fast, int depth_bits, bool simd = true, int height = kH)
 {
-    Device d(kW, kH, depth_bits);
+    Device d(kW, height, depth_bits);
     d.SetWorkerCount(workers);
     d.SetFastPathEnabled(fast);
     d.SetSimdEnabled(simd);
     Replay(s, d);
     Frame f;
-    f.colour.assign(d.Colour(), d.Colour() + kW * kH);
-    for (int y = 0; y < kH; ++y) {
+    f.colour.assign(d.Colour(), d.Colour() + kW * height);
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < kW; ++x) {
             f.depth.push_back(d.DepthAt(x, y));
         }
@@ -246,6 +247,29 @@ TEST(RasterEquivalence, OneThreeAndEightWorkersGiveTheSameFrame)
         ASSERT_EQ(CountDifferences(one, Render(s, 3, true, 16)), 0) << "seed " << seed;
         ASSERT_EQ(CountDifferences(one, Render(s, 8, true, 16)), 0) << "seed " << seed;
         ASSERT_EQ(CountDifferences(one, Render(s, 8, false, 16)), 0) << "seed " << seed;
+    }
+}
+
+TEST(RasterEquivalence, AnyWorkerCountGivesTheSameFrameOnTallTargets)
+{
+    // Tall targets cut into many bands: primitives set up once and binned to
+    // every band they cross, clears and lines across band edges, scissored
+    // draws, both depth formats, the fast path on and off.
+    for (uint64_t seed = 200; seed <= 215; ++seed) {
+        for (int height : {301, 480}) {
+            const Scene s = MakeScene(seed, height);
+            for (int bits : {16, 24}) {
+                const Frame one = Render(s, 1, true, bits, true, height);
+                const Frame general = Render(s, 1, false, bits, true, height);
+                ASSERT_EQ(CountDifferences(one, general), 0) << "seed " << seed << " height " << height;
+                for (int workers : {2, 5, 15, 32}) {
+                    ASSERT_EQ(CountDifferences(one, Render(s, workers, true, bits, true, height)), 0)
+                        << "seed " << seed << " height " << height << " workers " << workers;
+                }
+                ASSERT_EQ(CountDifferences(one, Render(s, 7, false, bits, false, height)), 0)
+                    << "seed " << seed << " height " << height << " general path, 7 workers";
+            }
+        }
     }
 }
 

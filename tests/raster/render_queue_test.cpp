@@ -299,6 +299,53 @@ TEST_F(RenderFixture, DeviceDefaultsMatchTheFixedStatesAfterReset)
     EXPECT_EQ(Pixel(1, 0), 0xFF818181u);
 }
 
+TEST_F(RenderFixture, FilterStateSelectsLinearSampling)
+{
+    // Two texels 0 and 200 of red; a 2 x 1 quad sampled half a texel right
+    // with linear filtering averages them, with point filtering it does not.
+    TestTexture t(2, 1, 0xFF000000u);
+    t.at(1, 0) = 0xFFC80000u;
+    QVD_SetRenderState(QVD_RenderState{0, 0, QVD_CMP_ALWAYS, QVD_FILTER_LINEAR});
+    QVD_DrawQuad4(QVD_ShortRect{0, 0, 2, 1}, t.handle(), 0, 0, 2, 0, 0, 1, 2, 1, 0xFF808080u, 0xFF808080u,
+                  0xFF808080u, 0xFF808080u);
+    QVD_SetRenderState(QVD_RS_FILTER, QVD_FILTER_POINT);
+    QVD_DrawQuad(QVD_ShortRect{0, 0, 2, 1}, t.handle(), 0, 1, 2, 1, 0, 2, 2, 2, 0xFF808080u);
+    qvd::render::FlushFrame();
+    // Pixel 0 samples u = 0.5: texel 0 exactly; pixel 1 samples u = 1.5: texel 1.
+    EXPECT_EQ(Pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(Pixel(1, 0), 0xFFC80000u);
+    EXPECT_EQ(Pixel(1, 1), 0xFFC80000u);
+    // Shifted by half a texel, linear filtering averages neighbours (wrapping).
+    QVD_SetRenderState(QVD_RS_FILTER, QVD_FILTER_LINEAR);
+    QVD_DrawQuad(QVD_ShortRect{0, 0, 2, 1}, t.handle(), 10, 0, 12, 0, 10, 1, 12, 1, 0xFF808080u);
+    qvd::render::FlushFrame();
+    EXPECT_EQ(Pixel(10, 0), 0xFF000000u);  // at a texel centre linear is the texel
+    auto r = Queue().Reserve(4, 6, t.handle(), qvd::render::kBatchTextured);
+    const float xy[4][2] = {{20, 0}, {22, 0}, {20, 1}, {22, 1}};
+    const float uv[4][2] = {{0.5f, 0}, {2.5f, 0}, {0.5f, 1}, {2.5f, 1}};
+    for (int k = 0; k < 4; ++k) {
+        r.vertices[k] = qvd::render::QueueVertex{xy[k][0], xy[k][1], 0, 0xFF808080u, uv[k][0], uv[k][1]};
+    }
+    const uint16_t quad[6] = {0, 1, 2, 1, 2, 3};
+    for (int k = 0; k < 6; ++k) {
+        r.indices[k] = static_cast<uint16_t>(r.base + quad[k]);
+    }
+    qvd::render::FlushFrame();
+    EXPECT_EQ(Pixel(20, 0), 0xFF640000u);  // (0 + 200) / 2
+    EXPECT_EQ(Pixel(21, 0), 0xFF640000u);  // (200 + 0) / 2, wrapped
+}
+
+TEST_F(RenderFixture, AQueuedRenderTargetCountsAsAQueuedTexture)
+{
+    TestTexture target(4, 4, 0u);
+    qvd::render::FlushFrame();
+    QVD_SetRenderTarget(target.handle());
+    EXPECT_TRUE(Queue().IsTextureQueued(target.handle()));
+    QVD_SetRenderTarget(nullptr);
+    qvd::render::FlushIfTextureQueued(target.handle());
+    EXPECT_TRUE(Queue().Batches().empty());
+}
+
 TEST(RenderQueueStandalone, FlushWithoutADeviceOnlyEmptiesTheQueue)
 {
     RenderQueue q;

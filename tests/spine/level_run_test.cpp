@@ -390,3 +390,34 @@ TEST_F(LevelRunFlow, ParallaxAtStartAndPerStep)
 }
 
 } // namespace
+
+#include "test_support.h"
+
+namespace {
+
+TEST(FogFile, MapRowsPaletteAndShortFiles)
+{
+    testing_support::TempDir dir;
+    std::vector<uint8_t> bytes(19200 + 256);
+    for (int r = 0; r < 120; ++r) {
+        for (int c = 0; c < 160; ++c) {
+            bytes[r * 160 + c] = static_cast<uint8_t>(r + c);
+        }
+    }
+    const uint8_t colour0[4] = {0x44, 0x33, 0x22, 0x11};
+    std::copy(colour0, colour0 + 4, bytes.begin() + 19200);
+    bytes[19200 + 63 * 4 + 3] = 0xAB;
+    testing_support::WriteFile(dir / "l2nebel", bytes);
+    ASSERT_TRUE(LoadFogFile((dir / "l2nebel").c_str()));
+    EXPECT_EQ(FogMap[0][5], 5);
+    EXPECT_EQ(FogMap[119][10], 129);
+    EXPECT_EQ(FogMap[120][10], 129); // the last row is there twice
+    EXPECT_EQ(FogPalette[0], 0x11223344u);
+    EXPECT_EQ(FogPalette[63] >> 24, 0xABu);
+    bytes.pop_back();
+    testing_support::WriteFile(dir / "short", bytes);
+    EXPECT_FALSE(LoadFogFile((dir / "short").c_str()));
+    EXPECT_FALSE(LoadFogFile((dir / "missing").c_str()));
+}
+
+} // namespace

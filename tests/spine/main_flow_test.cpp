@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Exception.h"
+#include "debug/debug_tweak.h"
 #include "tweak/tweak_set.h"
 #include "save/save_file.h"
 #include "score/highscores.h"
@@ -207,7 +208,7 @@ TEST_F(StartUpTest, StepsInOrder)
     StartUp();
     const std::vector<std::string> expected = {
         "InitMemoryRoutines", "SetProcessPriority", "QVD_Init", "QVD_SetVideoMode", "InitSound", "SetMusicSilent",
-        "LoadEnemyLists", "LoadAltPalette", "NameSoundTweakEntries", "LoadTweakSet", "SetUpDebugMenu",
+        "LoadEnemyLists", "LoadAltPalette", "LoadTweakSet", "SetUpDebugMenu",
         "ResetWaterLine", "ResetBankPools", "ResetBankSlots", "QVD_CreateFont", "LoadGraphicsBank",
         "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank",
         "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "ClearBlastSizesFlag", "InitInputRecording",
@@ -220,11 +221,16 @@ TEST_F(StartUpTest, StepsInOrder)
     EXPECT_NE(MenuFont, nullptr);
 }
 
+void RegisterTestTypes() { RegisterTypeHandlers(3, nullptr, DoNothing, nullptr, nullptr); }
+
 TEST_F(StartUpTest, StaticInitialisersComeFirst)
 {
+    SetObjectTypeRegistration(RegisterTestTypes);
     RunStaticInitialisers();
+    SetObjectTypeRegistration(nullptr);
     EXPECT_EQ(trace_, (std::vector<std::string>{"InitFrameTimer", "FillObjectTypeTable"}));
     EXPECT_STREQ(ObjectTypeTable[205].name, "MineBullet_B6");
+    EXPECT_EQ(ObjectTypeTable[3].update, &DoNothing); // registered after the fill
 }
 
 TEST_F(StartUpTest, AltPaletteValuesAndEntry115)
@@ -257,6 +263,21 @@ TEST_F(StartUpTest, NumLoopsOverridesTheSavedUnlockUnlessFour)
         StartUp();
         EXPECT_EQ(GameOptions.loopsUnlocked, c.expected) << int(c.numLoops);
     }
+}
+
+TEST_F(StartUpTest, DebugSwitchesComeFromTheTweakFileAndGoBackAtExit)
+{
+    WritePalette(384);
+    DebugTweak.stop_enemies = 1;
+    WriteTweakFilesFromMemory();
+    DebugTweak.stop_enemies = 0;
+    StartUp();
+    EXPECT_TRUE(DebugStopEnemies_Stub());
+    DebugMenuState_Stub.stopEnemies = false; // switched off in the menu
+    EXPECT_TRUE(ExitSequence());
+    EXPECT_EQ(DebugTweak.stop_enemies, 0);
+    LoadTweakSet(0); // the rewritten file holds the menu's value
+    EXPECT_EQ(DebugTweak.stop_enemies, 0);
 }
 
 TEST_F(StartUpTest, SaveFileWrittenOnGameOverIsReadAtTheNextStart)
@@ -302,6 +323,39 @@ TEST_F(StartUpTest, UncaughtExceptionIsReportedAndTheLibraryShutDown)
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(trace_.back(), "QVD_Quit");
     EXPECT_EQ(Count("SaveTweakSets"), 0);
+}
+
+} // namespace
+
+namespace {
+
+uint32_t TenFramesThenEscape(uint32_t frame) { return frame < 10 ? 0u : static_cast<uint32_t>(ButtonEscape); }
+
+TEST_F(StartUpTest, ProgramEntersALevelStepsItAndQuitsOnEscape)
+{
+    WritePalette(384);
+    SetPlayLevelFn(nullptr); // the real level run
+    FakeClock clock;
+    SetFrameClock(&clock);
+    SetInputScript_Stub(TenFramesThenEscape);
+    const int rc = ZarnMain(prog_.string());
+    SetInputScript_Stub(nullptr);
+    SetFrameClock(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(StepCounter, 11);
+    EXPECT_EQ(Count("PlayLevel"), 1);
+    EXPECT_EQ(Count("WriteSaveFile"), 0); // quitting writes no save file
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "tweak" / "tweak.txt"));
+    // The recording: one record at the level start and one per logic step.
+    const std::filesystem::path rec = prog_ / "inputrec";
+    ASSERT_TRUE(std::filesystem::is_directory(rec));
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(rec)) {
+        files.push_back(e.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(files[0]), 12u * 4u);
+    InputRecordMode = InputModeOff;
 }
 
 } // namespace

@@ -88,6 +88,27 @@ const EncodingCase kEncodings[] = {
     {"psrad xmm1,16", [](CodeBuffer& c) { c.Psrad(XMM1, 16); }, "66 0F 72 E1 10"},
     {"packssdw xmm1,xmm1", [](CodeBuffer& c) { c.Packssdw(XMM1, XMM1); }, "66 0F 6B C9"},
     {"pand xmm2,xmm10", [](CodeBuffer& c) { c.Pand(XMM2, XMM10); }, "66 41 0F DB D2"},
+    {"pshufb xmm0,xmm14", [](CodeBuffer& c) { c.Pshufb(XMM0, XMM14); }, "66 41 0F 38 00 C6"},
+    {"movq xmm13,rax", [](CodeBuffer& c) { c.MovqToXmm(XMM13, RAX); }, "66 4C 0F 6E E8"},
+    {"punpcklqdq xmm14,xmm13", [](CodeBuffer& c) { c.Punpcklqdq(XMM14, XMM13); }, "66 45 0F 6C F5"},
+    {"vmovdqu ymm0,[rsi]", [](CodeBuffer& c) { c.Vmovdqu256Load(XMM0, Ptr(RSI)); }, "C5 FE 6F 06"},
+    {"vmovdqu [rdi+32],ymm9", [](CodeBuffer& c) { c.Vmovdqu256Store(Ptr(RDI, 32), XMM9); }, "C5 7E 7F 4F 20"},
+    {"vmovdqu ymm1,[r8+rdx*4+64]", [](CodeBuffer& c) { c.Vmovdqu256Load(XMM1, Ptr(R8, RDX, 4, 64)); },
+     "C4 C1 7E 6F 4C 90 40"},
+    {"vpor ymm0,ymm0,ymm7", [](CodeBuffer& c) { c.Vpor256(XMM0, XMM0, XMM7); }, "C5 FD EB C7"},
+    {"vpand ymm4,ymm4,ymm15", [](CodeBuffer& c) { c.Vpand256(XMM4, XMM4, XMM15); }, "C4 C1 5D DB E7"},
+    {"vpxor ymm9,ymm9,ymm12", [](CodeBuffer& c) { c.Vpxor256(XMM9, XMM9, XMM12); }, "C4 41 35 EF CC"},
+    {"vpcmpeqd ymm4,ymm0,ymm6", [](CodeBuffer& c) { c.Vpcmpeqd256(XMM4, XMM0, XMM6); }, "C5 FD 76 E6"},
+    {"vpbroadcastd ymm7,xmm7", [](CodeBuffer& c) { c.Vpbroadcastd256(XMM7, XMM7); }, "C4 E2 7D 58 FF"},
+    {"vpbroadcastd ymm15,xmm15", [](CodeBuffer& c) { c.Vpbroadcastd256(XMM15, XMM15); }, "C4 42 7D 58 FF"},
+    {"vpmaddwd ymm1,ymm1,ymm11", [](CodeBuffer& c) { c.Vpmaddwd256(XMM1, XMM1, XMM11); }, "C4 C1 75 F5 CB"},
+    {"vpackssdw ymm1,ymm1,ymm5", [](CodeBuffer& c) { c.Vpackssdw256(XMM1, XMM1, XMM5); }, "C5 F5 6B CD"},
+    {"vpsrld ymm1,ymm0,3", [](CodeBuffer& c) { c.Vpsrld256(XMM1, XMM0, 3); }, "C5 F5 72 D0 03"},
+    {"vpslld ymm9,ymm1,16", [](CodeBuffer& c) { c.Vpslld256(XMM9, XMM1, 16); }, "C5 B5 72 F1 10"},
+    {"vpsrad ymm1,ymm12,16", [](CodeBuffer& c) { c.Vpsrad256(XMM1, XMM12, 16); }, "C4 C1 75 72 E4 10"},
+    {"vpermq ymm1,ymm1,0xd8", [](CodeBuffer& c) { c.Vpermq256(XMM1, XMM1, 0xD8); }, "C4 E3 FD 00 C9 D8"},
+    {"vpermq ymm9,ymm12,0xd8", [](CodeBuffer& c) { c.Vpermq256(XMM9, XMM12, 0xD8); }, "C4 43 FD 00 CC D8"},
+    {"vzeroupper", [](CodeBuffer& c) { c.Vzeroupper(); }, "C5 F8 77"},
     {"pxor xmm0,xmm4", [](CodeBuffer& c) { c.Pxor(XMM0, XMM4); }, "66 0F EF C4"},
     {"pmaddwd xmm1,xmm11", [](CodeBuffer& c) { c.Pmaddwd(XMM1, XMM11); }, "66 41 0F F5 CB"},
 };
@@ -168,10 +189,13 @@ namespace {
 
 constexpr uint8_t kCanary = 0xA5;
 
+// A pixel area inside a larger buffer: padded areas are a rectangle that
+// starts a few (odd) bytes into the buffer and has gaps after each row.
 struct Area {
     std::vector<uint8_t> bytes;
     int32_t pitch = 0;
-    uint8_t* pixels() { return bytes.data(); }
+    size_t offset = 0;
+    uint8_t* pixels() { return bytes.data() + offset; }
 };
 
 Area MakeArea(uint32_t w, uint32_t h, int format, bool padded, std::mt19937& rng, bool randomFill)
@@ -179,11 +203,12 @@ Area MakeArea(uint32_t w, uint32_t h, int format, bool padded, std::mt19937& rng
     Area a;
     const int32_t tight = HeapPitch(w, format);
     a.pitch = padded ? tight + 8 + int32_t(rng() % 3) : int32_t(w * BytesPerPixel(format));
-    a.bytes.assign(size_t(a.pitch) * h + 16, kCanary);
+    a.offset = padded ? 1 + rng() % 7 : 0;
+    a.bytes.assign(a.offset + size_t(a.pitch) * h + 16, kCanary);
     if (randomFill)
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w * uint32_t(BytesPerPixel(format)); ++x)
-                a.bytes[size_t(y) * a.pitch + x] = uint8_t(rng());
+                a.pixels()[size_t(y) * a.pitch + x] = uint8_t(rng());
     return a;
 }
 
@@ -254,17 +279,23 @@ void CheckJob(int sf, int df, uint32_t w, uint32_t h, bool padded, uint32_t key,
                                             << " palettes " << srcPal.name << "/" << dstPal.name;
     // bytes outside the rows stay untouched
     const size_t rowBytes = size_t(w) * BytesPerPixel(df);
+    for (size_t i = 0; i < actual.offset; ++i)
+        ASSERT_EQ(actual.bytes[i], kCanary);
     for (uint32_t y = 0; y < h; ++y)
         for (size_t x = rowBytes; x < size_t(expected.pitch); ++x)
-            ASSERT_EQ(actual.bytes[size_t(y) * expected.pitch + x], kCanary);
-    for (size_t i = size_t(expected.pitch) * h; i < actual.bytes.size(); ++i)
+            ASSERT_EQ(actual.pixels()[size_t(y) * expected.pitch + x], kCanary);
+    for (size_t i = actual.offset + size_t(expected.pitch) * h; i < actual.bytes.size(); ++i)
         ASSERT_EQ(actual.bytes[i], kCanary);
 }
 
 class GeneratedEngine : public ::testing::Test {
 protected:
     void SetUp() override { SetEngine(Engine::Generated); }
-    void TearDown() override { SetEngine(Engine::Auto); }
+    void TearDown() override
+    {
+        SetEngine(Engine::Auto);
+        SetAvx2Allowed(true);
+    }
 };
 
 } // namespace
@@ -272,22 +303,26 @@ protected:
 TEST_F(GeneratedEngine, EveryFormatPairMatchesReferenceOnOddSizesPitchesAndKeys)
 {
     std::mt19937 rng(1234);
-    const uint32_t widths[] = {1, 2, 3, 4, 5, 7, 8, 13, 17, 33};
+    const uint32_t widths[] = {1, 2, 3, 4, 5, 7, 8, 13, 17, 33, 71};
     const uint32_t heights[] = {1, 3};
     const uint32_t keys[] = {0, 0x00FF00FF /* alpha 0: ignored */, 0xFFFF00FF, 0x80808080};
     const auto palettes = Palettes(rng);
-    for (int sf = 1; sf <= 7; ++sf)
-        for (int df = 1; df <= 7; ++df)
-            for (uint32_t w : widths)
-                for (uint32_t h : heights)
-                    for (bool padded : {false, true})
-                        for (uint32_t key : keys) {
-                            const PaletteSet& sp = palettes[2];
-                            const PaletteSet& dp = palettes[(w + h) % palettes.size()];
-                            CheckJob(sf, df, w, h, padded, key, sp, dp, rng);
-                            if (HasFailure())
-                                return;
-                        }
+    // with AVX2 where the processor has it, and with the SSE2 loops
+    for (bool avx : {true, false}) {
+        SetAvx2Allowed(avx);
+        for (int sf = 1; sf <= 7; ++sf)
+            for (int df = 1; df <= 7; ++df)
+                for (uint32_t w : widths)
+                    for (uint32_t h : heights)
+                        for (bool padded : {false, true})
+                            for (uint32_t key : keys) {
+                                const PaletteSet& sp = palettes[2];
+                                const PaletteSet& dp = palettes[(w + h) % palettes.size()];
+                                CheckJob(sf, df, w, h, padded, key, sp, dp, rng);
+                                if (HasFailure())
+                                    return;
+                            }
+    }
 }
 
 TEST_F(GeneratedEngine, PaletteDestinationsMatchReferenceForEveryPaletteShape)
@@ -308,9 +343,12 @@ TEST_F(GeneratedEngine, LargeAreaMatchesReference)
     std::mt19937 rng(7);
     const auto palettes = Palettes(rng);
     const int pairs[][2] = {{6, 6}, {7, 6}, {5, 6}, {1, 6}, {6, 4}, {5, 4}, {6, 2}, {2, 5}, {7, 5}, {4, 6}};
-    for (auto& pr : pairs) {
-        CheckJob(pr[0], pr[1], 203, 37, true, 0xFFFF00FF, palettes[2], palettes[2], rng);
-        CheckJob(pr[0], pr[1], 203, 37, false, 0, palettes[2], palettes[2], rng);
+    for (bool avx : {true, false}) {
+        SetAvx2Allowed(avx);
+        for (auto& pr : pairs) {
+            CheckJob(pr[0], pr[1], 203, 37, true, 0xFFFF00FF, palettes[2], palettes[2], rng);
+            CheckJob(pr[0], pr[1], 203, 37, false, 0, palettes[2], palettes[2], rng);
+        }
     }
 }
 

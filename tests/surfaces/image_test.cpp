@@ -407,26 +407,23 @@ TEST_F(ImageFiles, PsdLoadsTopRowFirstToo)
 
 namespace {
 
-// A GIF with a 4-colour table whose LZW stream clears the code table before
-// every pixel, so that every code stays 3 bits long.
+// A 2 x 2 GIF with a 4-colour table. Its LZW stream: clear, the four indices
+// and end; the decoder's table grows by one entry per index after the first,
+// so the code width goes from 3 to 4 bits after the fourth code.
 std::vector<uint8_t> Gif2x2(const uint8_t indices[4], const std::vector<uint32_t>& colours)
 {
     std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x81, 0, 0};
     for (uint32_t c : colours)
         b.insert(b.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
     b.insert(b.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0});
-    std::vector<int> codes;
-    for (int i = 0; i < 4; ++i) {
-        codes.push_back(4);  // clear
-        codes.push_back(indices[i]);
-    }
-    codes.push_back(5);  // end
+    const int codes[6] = {4, indices[0], indices[1], indices[2], indices[3], 5};
+    const int widths[6] = {3, 3, 3, 3, 4, 4};
     std::vector<uint8_t> data;
     uint32_t acc = 0;
     int bits = 0;
-    for (int code : codes) {
-        acc |= uint32_t(code) << bits;
-        bits += 3;
+    for (int i = 0; i < 6; ++i) {
+        acc |= uint32_t(codes[i]) << bits;
+        bits += widths[i];
         while (bits >= 8) {
             data.push_back(uint8_t(acc));
             acc >>= 8;
@@ -491,7 +488,12 @@ TEST_F(ImageFiles, GifLoadsAsP8TopRowFirst)
 {
     const uint8_t indices[4] = {1, 1, 2, 3};
     WriteFile(Path("rows.gif"), Gif2x2(indices, {0x000000, 0xFF0000, 0x0000FF, 0x00FF00}));
-    SurfaceHolder s{QVD_CreateSurface(Path("rows.gif").c_str(), 0)};
+    SurfaceHolder s;
+    try {
+        s.s = QVD_CreateSurface(Path("rows.gif").c_str(), 0);
+    } catch (const Exception& e) {
+        FAIL() << e.message;
+    }
     ASSERT_EQ(s->format, QVD_FORMAT_P8);
     EXPECT_EQ(PixelAt(s.s, 0, 0), 1u);
     EXPECT_EQ(PixelAt(s.s, 0, 1), 2u);
@@ -581,6 +583,7 @@ struct IlbmSpec {
     std::vector<uint8_t> cmap;  // RGB triples
     std::function<uint32_t(int x, int y)> value;  // palette index or 0xRRGGBB (24 planes)
     size_t cutBody = 0;          // bytes dropped from the end of the body
+    bool maskPlane = false;      // masking 1: a mask plane after the planes of each row
 };
 
 std::vector<uint8_t> Ilbm(const IlbmSpec& s)
@@ -591,7 +594,7 @@ std::vector<uint8_t> Ilbm(const IlbmSpec& s)
     PutBe16(bmhd, 0);
     PutBe16(bmhd, 0);
     bmhd.push_back(s.planes);
-    bmhd.push_back(0);                       // masking
+    bmhd.push_back(s.maskPlane ? 1 : 0);     // masking
     bmhd.push_back(s.compress ? 1 : 0);
     bmhd.push_back(0);
     PutBe16(bmhd, 0);                        // transparent colour
@@ -609,6 +612,8 @@ std::vector<uint8_t> Ilbm(const IlbmSpec& s)
                 if ((s.value(x, y) >> p) & 1)
                     row[size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
             raw.insert(raw.end(), row.begin(), row.end());
+            if (s.maskPlane && p == s.planes - 1)
+                raw.insert(raw.end(), rowBytes, 0xAA);
         }
     std::vector<uint8_t> body = s.compress ? ByteRun1(raw) : raw;  // runs may cross planes and rows
     body.resize(body.size() - s.cutBody);
@@ -660,6 +665,8 @@ TEST_F(ImageFiles, IlbmPicturesOfEveryDepthLoad)
          QVD_FORMAT_R8G8B8, 0},
         {"extra half-brite", {6, 1, 6, false, 0x80, GreyMap(32), [](int x, int) { return uint32_t(x * 9); }},
          QVD_FORMAT_P8, 64},
+        {"mask plane read past", {20, 3, 3, true, 0, GreyMap(8), [](int x, int y) { return uint32_t(x + y); }, 0, true},
+         QVD_FORMAT_P8, 8},
     };
     for (const auto& c : cases) {
         const std::string path = Path("pic.iff");
@@ -715,6 +722,10 @@ TEST_F(ImageFiles, DamagedIlbmsGiveClearExceptions)
     auto zero = Ilbm(good);
     zero[20] = zero[21] = 0;  // width 0
     cases.push_back({"width 0", zero, kExceptionParse, "SurfaceLoader: Parse error"});
+    auto huge = Ilbm(good);
+    huge[20] = huge[21] = huge[22] = huge[23] = 0xFF;  // 65535 x 65535
+    huge[28] = 24;
+    cases.push_back({"65535 x 65535 x 24 bits", huge, kExceptionOutOfMemory, "SurfaceLoader: Out of memory"});
     for (const auto& c : cases) {
         const std::string path = Path("bad.iff");
         WriteFile(path, c.bytes);

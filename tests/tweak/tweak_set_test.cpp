@@ -138,7 +138,7 @@ TEST(TweakRegistry, EngineGroupsInSharedFileOrder) {
     }
     const std::vector<std::string> expected = {
         "save_data_overwrite", "debug", "ranking", "menu", "game", "game_menu", "title", "logos", "stageclear",
-        "leveltitle", "ready", "cont_screen", "gameover", "credits", "sfx", "mus", "player", "pod", "level"};
+        "leveltitle", "ready", "cont_screen", "gameover", "credits", "sfx", "mus", "player", "pod", "weapons", "level"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(TweakFileRoot(TweakFileLevel2).size(), 1u);
     EXPECT_STREQ(TweakFileRoot(TweakFileLevel2)[0].name, "level2");

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/resource.h>
+
 #include "FileError.h"
 #include "ProcessPriority.h"
 
@@ -79,6 +81,17 @@ TEST(ProcessPriority, ModesMapToClasses) {
     EXPECT_EQ(c, PriorityClass::Normal);  // untouched
     EXPECT_LT(NiceValueFor(PriorityClass::High), NiceValueFor(PriorityClass::Normal));
     EXPECT_EQ(NiceValueFor(PriorityClass::Normal), 0);
+}
+
+// Only modes 0 to 3 exist; any other mode leaves the priority alone. (The
+// valid modes are not run here: they would renice the test runner.)
+TEST(ProcessPriority, UnknownModesChangeNothing) {
+    errno = 0;
+    const int before = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    SetProcessPriority(4);
+    SetProcessPriority(0xFFFFFFFFu);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
 }
 
 }  // namespace

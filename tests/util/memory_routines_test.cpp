@@ -33,12 +33,27 @@ std::vector<NamedSet> AllSets() {
 
 constexpr size_t kGuard = 64;
 constexpr uint8_t kCanary = 0x5A;
+constexpr uint8_t kSourceGuard = 0xC3;
 
-// A buffer with canary bytes on both sides of the area under test.
+// A buffer with canary bytes on both sides of the area under test. at(0) is
+// at the start of a 64-byte line, so at(offset) lies `offset` bytes into a
+// line: the vector sets choose their stores by where the destination lies
+// in its cache lines.
 struct Guarded {
-    explicit Guarded(size_t n) : bytes(n + 2 * kGuard + 64, kCanary) {}
-    uint8_t* at(size_t offset) { return bytes.data() + kGuard + offset; }
+    explicit Guarded(size_t n) : bytes(n + 2 * kGuard + 128, kCanary), size(n + 64) {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(bytes.data()) + kGuard;
+        start = kGuard + ((64 - (a & 63)) & 63);
+    }
+    uint8_t* at(size_t offset) { return bytes.data() + start + offset; }
+    void Reset(uint8_t value = kCanary) { std::fill(bytes.begin(), bytes.end(), value); }
+    // The area (room for any offset below 64) and its guards on both sides.
+    std::vector<uint8_t> Window() const {
+        return {bytes.begin() + static_cast<ptrdiff_t>(start - kGuard),
+                bytes.begin() + static_cast<ptrdiff_t>(start + size + kGuard)};
+    }
     std::vector<uint8_t> bytes;
+    size_t size;
+    size_t start = 0;
 };
 
 std::vector<size_t> Sizes() {
@@ -49,6 +64,19 @@ std::vector<size_t> Sizes() {
     return sizes;
 }
 
+// Destination offsets within a line: every one for the sizes up to 300
+// (the small paths and the line-by-line path for 65-300 bytes depend on
+// it), a spread for the large ones.
+std::vector<size_t> DestinationOffsets(size_t n) {
+    if (n <= 300) {
+        std::vector<size_t> all;
+        for (size_t o = 0; o < 64; ++o) all.push_back(o);
+        return all;
+    }
+    if (n > 4096) return {0, 5, 37, 63};
+    return {0, 1, 5, 10, 24, 37, 48, 63};
+}
+
 // Reference fill: whole elements from the start, the rest untouched.
 void ReferenceFill(uint8_t* d, size_t n, uint32_t value, size_t width) {
     for (size_t i = 0; i + width <= n; i += width) std::memcpy(d + i, &value, width);
@@ -57,15 +85,20 @@ void ReferenceFill(uint8_t* d, size_t n, uint32_t value, size_t width) {
 TEST(MemoryRoutines, CopyMatchesTheReferenceForEverySizeAndOffset) {
     for (const NamedSet& set : AllSets()) {
         for (size_t n : Sizes()) {
-            const size_t offsets = n > 4096 ? 3 : 16;
-            for (size_t so = 0; so < offsets; ++so) {
-                for (size_t dof = 0; dof < offsets; dof += (n > 300 ? 5 : 1)) {
-                    Guarded src(n), dst(n);
-                    for (size_t i = 0; i < n; ++i) src.at(so)[i] = static_cast<uint8_t>(i * 7 + 3);
+            Guarded src(n), dst(n), expected(n);
+            const std::vector<size_t> sourceOffsets =
+                n > 4096 ? std::vector<size_t>{0, 3, 40} : std::vector<size_t>{0, 1, 3, 8, 15, 24, 33, 63};
+            for (size_t so : sourceOffsets) {
+                // Source guards differ from the destination's canary, so a
+                // copy of one byte too many shows.
+                src.Reset(kSourceGuard);
+                for (size_t i = 0; i < n; ++i) src.at(so)[i] = static_cast<uint8_t>(i * 7 + 3);
+                for (size_t dof : DestinationOffsets(n)) {
+                    dst.Reset();
                     set.table.CopyMemory(src.at(so), dst.at(dof), n);
-                    Guarded expected(n);
+                    expected.Reset();
                     std::memcpy(expected.at(dof), src.at(so), n);
-                    ASSERT_EQ(dst.bytes, expected.bytes) << set.name << " n=" << n << " so=" << so << " do=" << dof;
+                    ASSERT_EQ(dst.Window(), expected.Window()) << set.name << " n=" << n << " so=" << so << " do=" << dof;
                 }
             }
         }
@@ -73,21 +106,22 @@ TEST(MemoryRoutines, CopyMatchesTheReferenceForEverySizeAndOffset) {
 }
 
 TEST(MemoryRoutines, FillsMatchTheReferenceAndLeaveTheTail) {
+    const struct {
+        size_t width;
+        uint32_t value;
+    } widths[] = {{1, 0xA1}, {2, 0xA1B2}, {4, 0xA1B2C3D4}};
     for (const NamedSet& set : AllSets()) {
         for (size_t n : Sizes()) {
-            const size_t offsets = n > 300 ? 4 : 8;
-            for (size_t off = 0; off < offsets; ++off) {
-                struct {
-                    size_t width;
-                    uint32_t value;
-                } widths[] = {{1, 0xA1}, {2, 0xA1B2}, {4, 0xA1B2C3D4}};
+            Guarded dst(n), expected(n);
+            for (size_t off : DestinationOffsets(n)) {
                 for (const auto& w : widths) {
-                    Guarded dst(n), expected(n);
+                    dst.Reset();
+                    expected.Reset();
                     if (w.width == 1) set.table.FillMemory8(dst.at(off), n, static_cast<uint8_t>(w.value));
                     if (w.width == 2) set.table.FillMemory16(dst.at(off), n, static_cast<uint16_t>(w.value));
                     if (w.width == 4) set.table.FillMemory32(dst.at(off), n, w.value);
                     ReferenceFill(expected.at(off), n, w.value, w.width);
-                    ASSERT_EQ(dst.bytes, expected.bytes)
+                    ASSERT_EQ(dst.Window(), expected.Window())
                         << set.name << " width=" << w.width << " n=" << n << " off=" << off;
                 }
             }

@@ -50,9 +50,19 @@ std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nu
     return out;
 }
 
-// The message of the ParseException that reading all of `text` throws.
-std::string LexError(const std::string& text, const LexSetup& setup = nullptr) {
-    return ThrownMessage([&] { Lex(text, setup); }, kExceptionParse);
+// The message of the ParseException that reading all of `text` throws
+// (with `fileName` given to the tokenizer when not null).
+std::string LexError(const std::string& text, const LexSetup& setup = nullptr, const char* fileName = nullptr) {
+    return ThrownMessage(
+        [&] {
+            MemoryStream stream(text);
+            Tokenizer tk;
+            tk.Open(stream.get(), fileName);
+            if (setup) setup(tk);
+            Token t;
+            for (int i = 0; i < 1000; ++i) tk.GetNextToken(t);
+        },
+        kExceptionParse);
 }
 
 using Tokens = std::vector<std::string>;
@@ -243,13 +253,14 @@ TEST(Tokenizer, HasBytesLeft) {
 }
 
 // Malformed text: each case throws ParseException with the message that
-// names the fault.
+// names the fault, and names the file and line when the reader gave a name.
 TEST(Tokenizer, MalformedTextTable) {
     const struct {
         const char* name;
         std::string text;
         LexSetup setup;
         const char* message;
+        int line = 1;
     } cases[] = {
         {"letter after digits", "12a", nullptr, "ReadNumberToken(): Failed"},
         {"second dot", "1.2.3", nullptr, "ReadNumberToken(): Failed"},
@@ -268,8 +279,15 @@ TEST(Tokenizer, MalformedTextTable) {
         {"file cut after a quote", "\"", nullptr, "ReadStringToken(): End of file reached"},
         {"file cut in an xml comment", "<!-- never closed -", kXml, "PassUntilXMLCommentEnd(): File end reached"},
         {"file cut in an xml comment end", "<!-- x --", kXml, "PassUntilXMLCommentEnd(): File end reached"},
+        {"error on a later line", "a = 1\r\nb = 2\nc = 3q\n", nullptr, "ReadNumberToken(): Failed", 3},
+        {"string cut on the last line", "x\ny\n\"open", nullptr, "ReadStringToken(): End of file reached", 3},
     };
-    for (const auto& c : cases) EXPECT_EQ(LexError(c.text, c.setup), c.message) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(LexError(c.text, c.setup), c.message) << c.name;
+        EXPECT_EQ(LexError(c.text, c.setup, "enemies.txt"),
+                  std::string(c.message) + " (file \"enemies.txt\", line " + std::to_string(c.line) + ")")
+            << c.name;
+    }
 }
 
 TEST(Tokenizer, TooLongTokensAreRefused) {

@@ -1,7 +1,7 @@
-#include "objects/object_registry.h"
+#include "registry.h"
 
 void RegisterAllObjectTypes()
 {
     // No object-type module exists yet: every type keeps the table's
-    // defaults until its module registers its handlers here.
+    // defaults (objects that do nothing) until its module registers here.
 }

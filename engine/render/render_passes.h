@@ -1,0 +1,48 @@
+// The passes that draw a level frame (background, foreground, overlays),
+// the per-level background and foreground effects, the streamed frames of
+// the ship, the pod and three level objects, and the sprite fonts.
+#pragma once
+
+#include <cstdint>
+
+// Frames that level objects ask to be copied into their streamed bank; 255 none.
+extern uint8_t RotatecannonFrame;
+extern uint8_t GripasFrame;
+extern uint8_t Boss5HCFrame;
+// Brightness of the first boss's knobs, 0..256 (set by the boss).
+extern uint16_t KnubbelBrightness;
+
+// Bank ids the passes look up.
+inline constexpr int32_t kBankBg1b = 41;
+inline constexpr int32_t kBankBg2b = 42;
+inline constexpr int32_t kBankBg5b = 43;
+inline constexpr int32_t kBankLevel3B = 34;
+inline constexpr int32_t kBankL3Kreuz = 117;
+inline constexpr int32_t kBankRotatecannon = 68;
+inline constexpr int32_t kBankGripas = 94;
+inline constexpr int32_t kBankBoss5Hc = 131;
+inline constexpr int32_t kBankHighscoreFont = 6;
+inline constexpr int32_t kBankRanking = 52;
+
+void DrawBackgroundPass();
+void DrawForegroundPass();
+void DrawOverlays();
+void DrawLevelBackgroundFx();
+void DrawLevelForegroundFx();
+
+// The level start: no requested frames; the ship's and pod's copies forgotten.
+void ResetStreamedFrameRequests();
+void ResetStreamedFrameCopies();
+void CopyStreamedFrames();
+
+int32_t Ramp255(int32_t v, int32_t low, int32_t high);
+// The fade's alpha over a level: fade + pause x (255 - fade) / 255.
+int32_t FadeAlpha(int32_t fadeLevel, int32_t pauseFade);
+// Folds the parallax offsets of the level (start of the background effects).
+void FoldBackgroundOffsets(int levelIndex);
+// Level 3: the zone of the scroll x and the darkness rising or falling.
+void UpdateLevel3Darkness(int32_t scrollX);
+
+// font 1 "highscore_font", 2 and 3 "ranking". Font 3 ignores x and advance
+// (x 388, advance 23). alpha is font 1's colour alpha.
+void DrawSpriteText(int font, int32_t x, int32_t y, const char* text, int32_t advance, uint8_t alpha);

@@ -1,0 +1,71 @@
+// Stand-ins for what the render passes need from modules not built yet.
+// Each is replaced by the real function or variable of the module named in
+// its comment; the passes then call that instead.
+#pragma once
+
+#include <cstdint>
+
+// Level layers (level files module): draws the layers of `layerMask` from
+// the bank in `slot`, layer i at Z (plane + 1 + i) x 4096 + zOffset, as
+// pieces (core pass) or whole frames (sprite pass). Draws nothing yet.
+void LevelDrawLayers_Stub(int32_t plane, int32_t zOffset, int slot, uint32_t layerMask, bool pieces);
+// What LevelDrawLayers_Stub and SetLayerColours_Stub were asked, for tests.
+struct LayerCall_Stub {
+    int32_t plane;
+    int32_t zOffset;
+    int slot;
+    uint32_t mask;
+    bool pieces;
+};
+inline constexpr int kLayerLogSize_Stub = 16;
+extern LayerCall_Stub LayerCalls_Stub[kLayerLogSize_Stub];
+extern int LayerCallCount_Stub;
+extern uint32_t LayerColourA_Stub[8];
+extern uint32_t LayerColourB_Stub[8];
+// Level layers: colour A and B of a layer (level 1 stores the "bg1b" colours).
+void SetLayerColours_Stub(int layer, uint32_t colourA, uint32_t colourB);
+// Blasts module: the explosions' cores and sprites. Draw nothing yet.
+void DrawBlastCores_Stub();
+void DrawBlasts_Stub();
+// Star field and water level module. Draw nothing yet; the water line is 400.
+void DrawStars_Stub();
+void DrawWater_Stub();
+int32_t WaterLevel_Stub();
+// HUD and fog tint module: tints a colour by the fog; returns it unchanged.
+uint32_t FogTint_Stub(uint32_t colour);
+// Player side: the frames the ship and the pod show (255 none yet).
+extern uint8_t ShipShownFrame_Stub;
+extern uint8_t PodShownFrame_Stub;
+
+// Tuning keys of the effects that their tweak groups do not hold yet
+// (groups level2, level3, level5, boss1_taktik_zangen). The values are the
+// data kit's placeholders; each moves into its group's variables.
+struct RenderTweak_Stub {
+    int32_t knubbel_helligkeit = 256;        // boss1_taktik_zangen
+    uint32_t wolken_color = 0xFF8090A0u;     // level2
+    uint32_t wolken_color_2 = 0xFF607080u;
+    uint32_t bg_color = 0xFF406080u;
+    uint32_t bg_color_2 = 0xFF304050u;
+    uint32_t krumpel_color1 = 0xFF80A080u;
+    uint32_t krumpel_color1_2 = 0xFF608060u;
+    int32_t show_reflections = 1;
+    int32_t bg_dunkelheit = 128;             // level3
+    int32_t col_dunkelheit = 128;
+    int32_t kreuze_dunkelheit = 128;
+    int32_t dunkelheit_ein_speed = 32;
+    int32_t dunkelheit_aus_speed = 32;
+    uint32_t tileback_color1 = 0xFF808080u;
+    uint32_t tileback_color2 = 0xFF404040u;
+    uint32_t red_color_o[5] = {0xFFC03020u, 0xFFC03020u, 0xFFC03020u, 0xFFC03020u, 0xFFC03020u};
+    uint32_t red_color_u[5] = {0xFF601010u, 0xFF601010u, 0xFF601010u, 0xFF601010u, 0xFF601010u};
+    uint32_t yellow_color_o = 0xFFE0C060u;
+    uint32_t yellow_color_u = 0xFF806020u;
+    int32_t red_color_y = 160;
+    uint32_t bubblefog_color = 0xFF204060u;  // level5
+    int32_t bottom_color_ofs1 = 40;
+    int32_t bottom_color_ofs2 = 20;
+    uint32_t bottom_color1 = 0x00000000u;
+    uint32_t bottom_color2 = 0x80002040u;
+    uint32_t bottom_color3 = 0xFF002040u;
+};
+extern RenderTweak_Stub RenderTweakValues_Stub;

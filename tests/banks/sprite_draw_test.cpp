@@ -1,0 +1,211 @@
+// Sprite primitives: colour maths, fog sampling and the fatal checks, and
+// drawn pixels through the library's queue and raster device.
+#include <cstdlib>
+#include <cstring>
+
+#include "bank_fixture.h"
+#include "draw/sprite_draw.h"
+#include "levelrun/level_state.h"
+
+namespace {
+
+using banks_test::BankTest;
+using banks_test::RenderTest;
+
+TEST(SpriteColours, MixedColourHalvesAAndAddsHalfOfB)
+{
+    EXPECT_EQ(MixColour(0xFFFFFFFFu, 0), 0xFF7F7F7Fu);
+    EXPECT_EQ(MixColour(0xFFFFFFFFu, 0xFFFFFFFFu), 0xFFBFBFBFu);
+    EXPECT_EQ(MixColour(0x40102030u, 0x00FF0000u), 0x40471018u);
+}
+
+TEST(SpriteColours, Lerps)
+{
+    EXPECT_EQ(LerpArgb(0x11223344u, 0xAABBCCDDu, 256), 0x11223344u);
+    EXPECT_EQ(LerpArgb(0x11223344u, 0xAABBCCDDu, 0), 0xAABBCCDDu);
+    EXPECT_EQ(LerpArgb(0xFF000000u, 0x00FF0000u, 128), 0x7F7F0000u);
+    EXPECT_EQ(LerpRgb(0xFF102030u, 0xFF102030u, 77), 0x00102030u);
+    EXPECT_EQ(LerpRgbQuarter(0x00FF0000u, 0x000000FFu, 1), 0x003F00BFu);
+    EXPECT_EQ(ScaleRgb(128, 0xFF804020u), 0x00402010u);
+    EXPECT_EQ(ScaleRgb(256, 0xFF804020u), 0x00804020u);
+}
+
+class FogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memset(FogMap, 0, sizeof FogMap);
+        std::memset(FogPalette, 0, sizeof FogPalette);
+        FogPalette[5] = 0x00FCFCFCu;
+        FogMap[0][144] = 5;
+    }
+};
+
+TEST_F(FogTest, MirroredColumnsReadTheSameCell)
+{
+    // u = 700 mirrors to 579: both read column 144 (579 >> 2)
+    EXPECT_EQ(SampleFogColour(700, 0, 0), 0x00FCFCFCu);
+    EXPECT_EQ(SampleFogColour(579, 0, 0), 0x003F3F3Fu); // fx 3: a quarter of column 144
+    EXPECT_EQ(SampleFogColour(700 + 1280, 0, 1280), 0x00FCFCFCu);
+    FogMap[0][144] = 0;
+    EXPECT_EQ(SampleFogColour(700, 0, 0), 0u);
+}
+
+TEST_F(FogTest, FarPositionsAndBadMapBytesStayInsideTheTables)
+{
+    std::memset(FogMap, 0xFF, sizeof FogMap); // bytes above 63 are masked
+    FogPalette[63] = 0x00102030u;
+    EXPECT_EQ(SampleFogColour(-1000000, -5000, 77), 0x00102030u);
+    EXPECT_EQ(SampleFogColour(1000000, 100000, -3), 0x00102030u);
+}
+
+// A bank of 128 x 128: x < 64 red, x >= 64 green, rows 64+ blue; frames:
+// 0 red (0,0) 32x32 with offset (2,3) and core (8,8,16,16); 1 green (64,0);
+// 2 mirrored (80,0) width -32 over the red-green edge; 3 pieces.
+zarn_writers::SpbBank PrimitiveBank()
+{
+    zarn_writers::SpbBank b = banks_test::SimpleBank(4);
+    b.frames[0].ox = 2;
+    b.frames[0].oy = 3;
+    b.frames[1].tx = 64;
+    b.frames[1].ty = 0;
+    b.frames[2].tx = 80;
+    b.frames[2].ty = 0;
+    b.frames[2].w = -32;
+    b.frames[3].tx = 48;
+    b.frames[3].ty = 0;
+    b.pieces = std::vector<zarn_writers::SpbPieces>(4);
+    (*b.pieces)[3].count = 2;
+    (*b.pieces)[3].rect[0] = {0, 0, 8, 8};
+    (*b.pieces)[3].rect[1] = {24, 24, 8, 8};
+    b.image.pixels = banks_test::Pattern(128, 128, [](int x, int y) {
+        return uint16_t(y >= 64 ? 0xF00F : (x < 64 ? 0xFF00 : 0xF0F0));
+    });
+    return b;
+}
+
+class PrimitiveTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        WriteBank(17, PrimitiveBank());
+        LoadGraphicsBank(12, 17, 0);
+        BeginFrame(0xFF000000u);
+        UseBankBlended(&SpriteBanks[12]);
+        QVD_SetZ(5000);
+    }
+    void TearDown() override
+    {
+        CurrentBank = nullptr;
+        RenderTest::TearDown();
+    }
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int s = 0; s < 32; s += 8) {
+            if (std::abs(int((a >> s) & 255) - int((b >> s) & 255)) > 2) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+TEST_F(PrimitiveTest, BlitFrameDrawsTheFrameAtItsOffset)
+{
+    BlitFrame(0, 100, 100, kWhite, 0);
+    BlitFrame(1, 200, 100, kWhite, 0);
+    const auto f = Present();
+    EXPECT_TRUE(Near(At(f, 102, 103), 0xFFFF0000u)) << std::hex << At(f, 102, 103);
+    EXPECT_TRUE(Near(At(f, 133, 134), 0xFFFF0000u));
+    EXPECT_EQ(At(f, 101, 103), 0xFF000000u);
+    EXPECT_EQ(At(f, 134, 103), 0xFF000000u);
+    EXPECT_TRUE(Near(At(f, 210, 110), 0xFF00FF00u));
+}
+
+TEST_F(PrimitiveTest, AMirroredFrameIsDrawnRightToLeft)
+{
+    BlitFrame(2, 100, 200, kWhite, 0); // texels 79 .. 48: green then red
+    const auto f = Present();
+    EXPECT_TRUE(Near(At(f, 101, 210), 0xFF00FF00u)) << std::hex << At(f, 101, 210);
+    EXPECT_TRUE(Near(At(f, 130, 210), 0xFFFF0000u)) << std::hex << At(f, 130, 210);
+    EXPECT_EQ(At(f, 132, 210), 0xFF000000u);
+}
+
+TEST_F(PrimitiveTest, ColourBAddsAHitFlash)
+{
+    BlitFrame(1, 100, 100, 0xFF000000u, 0xFFFFFFFFu); // A black, B white: mixed 63 per channel
+    const auto f = Present();
+    const uint32_t p = At(f, 110, 110);
+    EXPECT_TRUE(Near(p, 0xFF000000u | 0x007E00u)) << std::hex << p;
+}
+
+TEST_F(PrimitiveTest, ScaleOf256DrawsWhereTheLayerFrameDraws)
+{
+    DrawFrameScaled(0, 100, 100, 256, kWhite, 0);
+    const auto scaled = Present();
+    BeginFrame(0xFF000000u);
+    QVD_SetZ(5000);
+    DrawLayerFrame(0, 102, 103, kWhite, 0);
+    const auto layer = Present();
+    EXPECT_EQ(scaled, layer);
+    BeginFrame(0xFF000000u);
+    QVD_SetZ(5000);
+    DrawFrameScaled(0, 100, 100, 128, kWhite, 0); // half size about the centre
+    const auto half = Present();
+    EXPECT_TRUE(Near(At(half, 102 + 8, 103 + 8), 0xFFFF0000u));
+    EXPECT_TRUE(Near(At(half, 102 + 23, 103 + 23), 0xFFFF0000u));
+    EXPECT_EQ(At(half, 102 + 7, 103 + 7), 0xFF000000u);
+    EXPECT_EQ(At(half, 102 + 24, 103 + 24), 0xFF000000u);
+}
+
+TEST_F(PrimitiveTest, CoresAndPiecesDrawTheirRectangles)
+{
+    DrawFrameCore(0, 100, 100, kWhite, 0); // core (8, 8) 16 x 16 after the offset (2, 3)
+    DrawFramePieces(3, 300, 100, kWhite, 0);
+    const auto f = Present();
+    EXPECT_TRUE(Near(At(f, 110, 111), 0xFFFF0000u));
+    EXPECT_TRUE(Near(At(f, 125, 126), 0xFFFF0000u));
+    EXPECT_EQ(At(f, 109, 111), 0xFF000000u);
+    EXPECT_EQ(At(f, 126, 126), 0xFF000000u);
+    EXPECT_TRUE(Near(At(f, 300, 100), 0xFFFF0000u)); // piece 0: texels 48.. (red)
+    EXPECT_TRUE(Near(At(f, 324, 124), 0xFF00FF00u)); // piece 1: texels 72.. (green)
+    EXPECT_EQ(At(f, 310, 110), 0xFF000000u);
+}
+
+TEST_F(PrimitiveTest, ReflectionsBelowTheLineAreSkippedAndCrossingOnesCut)
+{
+    WaterReflectLine = 300;
+    // top = 2L - oy - y: y 400 gives 197, above the line: nothing
+    DrawFrameReflected(1, 100, 400, kWhite, 0);
+    // y 290: top 310, bottom 278 cut to 300; rows 300..309 are drawn
+    DrawFrameReflected(1, 200, 290, kWhite, 0);
+    const auto f = Present();
+    for (int y = 150; y < 260; ++y) {
+        ASSERT_EQ(At(f, 110, y), 0xFF000000u) << y;
+    }
+    EXPECT_EQ(At(f, 210, 299), 0xFF000000u);
+    EXPECT_NE(At(f, 210, 300), 0xFF000000u);
+    EXPECT_NE(At(f, 210, 309), 0xFF000000u);
+    EXPECT_EQ(At(f, 210, 310), 0xFF000000u);
+    // alpha halved: the green shows at about half strength over black
+    EXPECT_TRUE(Near(At(f, 210, 305), 0xFF007F00u)) << std::hex << At(f, 210, 305);
+}
+
+TEST_F(PrimitiveTest, BadFramesAndMissingPiecesAreFatal)
+{
+    EXPECT_FATAL(DrawFrameCore(-1, 0, 0, kWhite, 0), 12, -1);
+    EXPECT_FATAL(DrawFrameCore(4, 0, 0, kWhite, 0), 12, (17 << 16) | 4);
+    EXPECT_FATAL(DrawFramePieces(4, 0, 0, kWhite, 0), 12, (17 << 16) | 4);
+    CurrentBank = nullptr;
+    WriteBank(18, banks_test::SimpleBank(2)); // no piece records
+    LoadGraphicsBank(13, 18, 0);
+    UseBankBlended(&SpriteBanks[13]);
+    EXPECT_FATAL(DrawFramePieces(1, 0, 0, kWhite, 0), 13, 5);
+    DrawLayerFramePieces(1, 0, 0, kWhite, 0); // no pieces: nothing, no read past the records
+    Present();
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The whole library on SDL's dummy video driver: key, mouse and wheel events
+// pushed into SDL's queue and SDL's virtual joysticks, read on the library
+// thread and seen through the exports.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/test_hooks.h"
+#include "core/window_system.h"
+#include "input/input_source.h"
+#include "vantrel_qvd.h"
+
+namespace {
+
+class ManualClock final : public qvd::core::Clock {
+public:
+    int64_t NowNanoseconds() override { return now_.load(); }
+    void SleepUntil(int64_t t) override
+    {
+        int64_t now = now_.load();
+        while (t > now && !now_.compare_exchange_weak(now, t)) {
+        }
+    }
+    void Advance(int64_t ns) { now_ += ns; }
+
+private:
+    std::atomic<int64_t> now_{1000000000};
+};
+
+class SdlInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        qvd::core::SetWindowSystemFactory(nullptr);
+        qvd::core::SetClock(&clock_);
+        qvd::input::SetInputSource(nullptr);
+    }
+
+    void TearDown() override
+    {
+        QVD_Quit();
+        qvd::core::SetClock(nullptr);
+    }
+
+    static void Open()
+    {
+        QVD_Init();
+        ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
+    }
+
+    // Lets the library thread pump what was pushed, then updates input.
+    std::vector<QVD_Event> Update(int64_t ms = 10)
+    {
+        qvd::core::SyncWithLibraryThread();
+        qvd::core::SyncWithLibraryThread();
+        clock_.Advance(ms * 1000000);
+        QVD_UpdateInput();
+        std::vector<QVD_Event> out;
+        while (QVD_Event* e = QVD_GetEvent()) {
+            out.push_back(*e);
+        }
+        return out;
+    }
+
+    static void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode sym)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+
+    static void PushButton(bool down, uint8_t button, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+
+    ManualClock clock_;
+};
+
+TEST_F(SdlInputTest, KeysDownAndUpWithModifiersAndCharacters)
+{
+    Open();
+    EXPECT_NE(QVD_GetInputCapabilities() & QVD_INPUT_KEYBOARD, 0u);
+    PushKey(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    PushKey(true, SDL_SCANCODE_A, SDLK_a);
+    std::vector<QVD_Event> e = Update();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, QVD_EVENT_KEYDOWN);
+    EXPECT_EQ(e[0].scancode, 42);
+    EXPECT_EQ(e[0].value1, 0);
+    EXPECT_EQ(e[1].type, QVD_EVENT_KEYDOWN);
+    EXPECT_EQ(e[1].scancode, 30);
+    EXPECT_EQ(e[1].value1, 'A');
+    EXPECT_EQ(e[1].value2, QVD_MOD_LSHIFT);
+    EXPECT_EQ(QVD_GetKeyState()[30], 1);
+    EXPECT_EQ(QVD_GetKeyState()[42], 1);
+    EXPECT_EQ(QVD_GetOldKeyState()[30], 0);
+    EXPECT_EQ(QVD_GetKeyModifiers(), QVD_MOD_LSHIFT);
+
+    // SDL's own repeats are ignored: the library repeats by itself.
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.scancode = SDL_SCANCODE_A;
+    SDL_PushEvent(&repeat);
+    EXPECT_TRUE(Update().empty());
+
+    PushKey(false, SDL_SCANCODE_A, SDLK_a);
+    PushKey(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    PushKey(true, SDL_SCANCODE_UP, SDLK_UP);
+    e = Update();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].type, QVD_EVENT_KEYUP);
+    EXPECT_EQ(e[0].scancode, 30);
+    EXPECT_EQ(e[1].scancode, 42);
+    EXPECT_EQ(e[2].scancode, 200);
+    EXPECT_EQ(e[2].value1, 0);
+    EXPECT_EQ(QVD_GetKeyState()[30], 0);
+    EXPECT_EQ(QVD_GetOldKeyState()[30], 1);
+    EXPECT_EQ(QVD_GetKeyState()[200], 1);
+    EXPECT_EQ(QVD_GetKeyModifiers(), 0u);
+}
+
+TEST_F(SdlInputTest, MouseButtonsWheelAndPosition)
+{
+    Open();
+    PushButton(true, SDL_BUTTON_LEFT, 100, 120);
+    std::vector<QVD_Event> e = Update();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, QVD_EVENT_MOUSEMOVE);
+    EXPECT_EQ(e[0].value1, 100);
+    EXPECT_EQ(e[0].value2, 120);
+    EXPECT_EQ(e[1].type, QVD_EVENT_LBUTTONDOWN);
+    EXPECT_EQ(e[1].flag, 0);
+    int32_t x = 0;
+    int32_t y = 0;
+    EXPECT_EQ(QVD_GetMouseState(&x, &y), 1u);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+
+    PushButton(false, SDL_BUTTON_LEFT, 100, 120);
+    PushButton(true, SDL_BUTTON_RIGHT, 100, 120);
+    e = Update();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, QVD_EVENT_LBUTTONUP);
+    EXPECT_EQ(e[1].type, QVD_EVENT_RBUTTONDOWN);
+
+    // A double click: the second press within 225 ms.
+    PushButton(true, SDL_BUTTON_LEFT, 102, 121);
+    e = Update(100);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[1].type, QVD_EVENT_LBUTTONDOWN);
+    EXPECT_EQ(e[1].flag, 1);
+
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.y = -2;
+    w.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    ASSERT_EQ(SDL_PushEvent(&w), 1);
+    e = Update();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].type, QVD_EVENT_WHEELDOWN);
+    EXPECT_EQ(e[0].value3, -240);
+    w.wheel.y = 1;
+    w.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    ASSERT_EQ(SDL_PushEvent(&w), 1);
+    e = Update();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].type, QVD_EVENT_WHEELDOWN);
+    EXPECT_EQ(e[0].value3, -120);
+}
+
+TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
+{
+    Open();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
+
+    SDL_Joystick* js = SDL_JoystickOpen(index);
+    ASSERT_NE(js, nullptr);
+    SDL_JoystickSetVirtualAxis(js, 0, 29491);  // x = 900
+    SDL_JoystickSetVirtualAxis(js, 1, 0);
+    SDL_JoystickSetVirtualButton(js, 3, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(js, 15, SDL_PRESSED);
+    SDL_JoystickSetVirtualHat(js, 0, SDL_HAT_UP);
+    Update();
+    const uint8_t* k = QVD_GetKeyState();
+    EXPECT_EQ(k[256], 0);
+    EXPECT_EQ(k[257], 1);
+    EXPECT_EQ(k[258], 1);  // from the point of view
+    EXPECT_EQ(k[259], 0);
+    EXPECT_EQ(k[263], 1);  // button 4
+    EXPECT_EQ(k[275], 1);  // button 16
+    QVD_JoystickState state;
+    ASSERT_EQ(QVD_GetJoystickState(0, &state), &state);
+    EXPECT_EQ(state.x, 900);
+    EXPECT_EQ(state.y, 0);
+    EXPECT_EQ(state.buttons, (1u << 3) | (1u << 15));
+
+    SDL_JoystickSetVirtualAxis(js, 0, 26214);  // x = 800: not yet right
+    SDL_JoystickSetVirtualAxis(js, 1, -32768);
+    SDL_JoystickSetVirtualHat(js, 0, SDL_HAT_CENTERED);
+    Update();
+    EXPECT_EQ(QVD_GetKeyState()[257], 0);
+    EXPECT_EQ(QVD_GetKeyState()[258], 1);  // y = -1000
+    QVD_GetJoystickState(0, &state);
+    EXPECT_EQ(state.x, 800);
+    EXPECT_EQ(state.oldX, 900);
+    EXPECT_EQ(state.y, -1000);
+
+    SDL_JoystickClose(js);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+    EXPECT_EQ(QVD_GetKeyState()[258], 0);
+    EXPECT_EQ(QVD_GetKeyState()[263], 0);
+    QVD_GetJoystickState(0, &state);
+    EXPECT_EQ(state.y, 0);
+}
+
+TEST_F(SdlInputTest, GamepadsTakeTheFirstSlotsAndDevicesWithoutAxesNone)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    const int stick = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 4, 0);
+    const int no_axes = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 0, 4, 0);
+    const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 0);
+    ASSERT_GE(stick, 0);
+    ASSERT_GE(no_axes, 0);
+    ASSERT_GE(pad, 0);
+    Open();
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1 | (QVD_INPUT_JOYSTICK1 << 1));
+
+    SDL_Joystick* p = SDL_JoystickOpen(pad);
+    ASSERT_NE(p, nullptr);
+    SDL_JoystickSetVirtualButton(p, 0, SDL_PRESSED);
+    Update();
+    EXPECT_EQ(QVD_GetKeyState()[256 + 4], 1);       // the gamepad is joystick 1
+    EXPECT_EQ(QVD_GetKeyState()[256 + 32 + 4], 0);  // the stick joystick 2
+    SDL_JoystickClose(p);
+
+    QVD_Quit();
+    SDL_JoystickDetachVirtual(pad);
+    SDL_JoystickDetachVirtual(no_axes);
+    SDL_JoystickDetachVirtual(stick);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST_F(SdlInputTest, AModeChangeStartsWithAnEmptyRingAndNoKeys)
+{
+    Open();
+    PushKey(true, SDL_SCANCODE_B, SDLK_b);
+    qvd::core::SyncWithLibraryThread();
+    qvd::core::SyncWithLibraryThread();
+    QVD_UpdateInput();  // one event waits, not drained
+    ASSERT_EQ(QVD_GetKeyState()[48], 1);
+    ASSERT_NE(QVD_ChangeVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
+    EXPECT_EQ(QVD_GetEvent(), nullptr);
+    EXPECT_EQ(QVD_GetKeyState()[48], 0);
+    EXPECT_NE(QVD_GetInputCapabilities() & QVD_INPUT_KEYBOARD, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// The shot-versus-object pass: hits, piercing, misses, the weapon
+// reactions, the pod, the guards, and the clustered pass against a plain
+// all-pairs reference on random scenes.
+#include <algorithm>
+
+#include "collision/collision.h"
+#include "collision/shot_pass.h"
+#include "collision/weapons_tweak.h"
+#include "levels_fixture.h"
+
+namespace {
+
+constexpr uint8_t kGlada = 14;        // kind 3
+constexpr uint8_t kBully = 19;        // kind 5
+constexpr uint8_t kSchmetta = 96;     // kind 3, scaled
+constexpr uint8_t kBoss1Kugel = 142;  // kind 7
+constexpr int kShotSlot = 3;
+
+struct HitLog {
+    int slot;
+    const Drawable* hitter;
+    int32_t damage;
+};
+std::vector<HitLog> g_hits;
+
+bool RecordHit(GameObject& o, Drawable& hitter, int32_t damage)
+{
+    g_hits.push_back({SlotOf(o), &hitter, damage});
+    const int32_t e = o.Energy() - damage;
+    o.SetEnergy(e);
+    if (e <= 0) {
+        o.hittable = 0;
+    }
+    return true;
+}
+
+class ShotPassTest : public LevelsTest {
+protected:
+    void SetUp() override
+    {
+        LevelsTest::SetUp();
+        g_hits.clear();
+        for (uint8_t t : {kGlada, kBully, kSchmetta, kBoss1Kugel}) {
+            RegisterTypeHandlers(t, nullptr, nullptr, RecordHit, nullptr);
+            LoadBankFor(t);
+        }
+        // The shots' bank: frame 0 a 16 x 8 box.
+        SetBankFrames_Stub(kShotSlot, 20, 16);
+        for (int f = 0; f < 20; ++f) {
+            SetFrameHitBoxes_Stub(kShotSlot, f, {{0, 0, 16, 8}});
+        }
+    }
+
+    // A 32 x 32 object with one full hit box, at (x, y) px.
+    GameObject* Enemy(uint8_t type, int32_t x, int32_t y, int32_t energy = 1000)
+    {
+        SpawnRecord r;
+        r.type = type;
+        GameObject* o = SpawnObject(Objects.tail, x, y, r);
+        EXPECT_NE(o, nullptr);
+        o->width = 32;
+        o->height = 32;
+        o->firstFrame = 0;
+        o->frameOffset = 0;
+        SetBankFrames_Stub(o->bankSlot, 1, 32);
+        SetFrameHitBoxes_Stub(o->bankSlot, 0, {{0, 0, 32, 32}});
+        o->SetEnergy(energy);
+        return o;
+    }
+    PlayerShot_Stub* Shot(uint8_t row, int32_t x, int32_t y, uint16_t strength = 100, uint16_t pierce = 30)
+    {
+        PlayerShot_Stub* s = SpawnPlayerShot_Stub(row, x, y, 0);
+        ShotCalls_Stub.clear();
+        s->weapon = row;
+        s->hitStrength = strength;
+        s->pierceStrength = pierce;
+        s->colourA = 0xFFFFFFFFu;
+        s->bankSlot = kShotSlot;
+        s->width = 16;
+        s->height = 8;
+        return s;
+    }
+    static std::vector<int32_t> Damages()
+    {
+        std::vector<int32_t> d;
+        for (const HitLog& h : g_hits) {
+            d.push_back(h.damage);
+        }
+        return d;
+    }
+};
+
+TEST_F(ShotPassTest, ShotHitsAndIsRemoved)
+{
+    GameObject* o = Enemy(kGlada, 100, 100);
+    PlayerShot_Stub* s = Shot(1, 90, 110, 77);
+    CollideShotsWithEnemies();
+    ASSERT_EQ(g_hits.size(), 1u);
+    EXPECT_EQ(g_hits[0].slot, SlotOf(*o));
+    EXPECT_EQ(g_hits[0].hitter, s);
+    EXPECT_EQ(g_hits[0].damage, 77); // taken before the reaction clears the strength
+    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"Schuss_HitEnemy", "KillShot"}));
+    EXPECT_FALSE(s->live);
+}
+
+TEST_F(ShotPassTest, MissingShotsAndFadingShotsHitNothing)
+{
+    Enemy(kGlada, 100, 100);
+    Shot(1, 116, 132); // shares only the object's bottom edge
+    Shot(1, 300, 100);
+    PlayerShot_Stub* fading = Shot(1, 100, 100);
+    fading->colourA = 0xFEFFFFFFu;
+    CollideShotsWithEnemies();
+    EXPECT_TRUE(g_hits.empty());
+    EXPECT_TRUE(ShotCalls_Stub.empty());
+}
+
+TEST_F(ShotPassTest, ObjectsOffScreenOrNotHittableAreSkipped)
+{
+    Enemy(kGlada, 700, 100);
+    GameObject* dead = Enemy(kGlada, 100, 100);
+    dead->hittable = 0;
+    Shot(1, 700, 100);
+    Shot(1, 100, 100);
+    CollideShotsWithEnemies();
+    EXPECT_TRUE(g_hits.empty());
+}
+
+TEST_F(ShotPassTest, TwoShotsOnOneObject)
+{
+    Enemy(kGlada, 100, 100, 1000);
+    Shot(1, 100, 100, 10);
+    Shot(1, 104, 104, 20);
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"Schuss_HitEnemy", "KillShot", "Schuss_HitEnemy", "KillShot"}));
+}
+
+TEST_F(ShotPassTest, DestroyedObjectIsNotTestedAgainstFurtherShotsOrThePod)
+{
+    GameObject* o = Enemy(kGlada, 100, 100, 50);
+    Shot(1, 100, 100, 60);
+    PlayerShot_Stub* second = Shot(1, 104, 104, 20);
+    PodRecord_Stub.state = 2;
+    PodRecord_Stub.sliceStrength = 5;
+    PodRecord_Stub.bankSlot = kShotSlot;
+    PodRecord_Stub.x = 100 * 512;
+    PodRecord_Stub.y = 100 * 512;
+    PodRecord_Stub.width = 16;
+    PodRecord_Stub.height = 8;
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{60}));
+    EXPECT_EQ(o->hittable, 0);
+    EXPECT_TRUE(second->live);
+}
+
+TEST_F(ShotPassTest, ThePodHitsWithItsStrengths)
+{
+    Enemy(kGlada, 100, 100);
+    Pod_Stub& pod = PodRecord_Stub;
+    pod.bankSlot = kShotSlot;
+    pod.x = 110 * 512;
+    pod.y = 110 * 512;
+    pod.width = 16;
+    pod.height = 8;
+    pod.sliceStrength = 5;
+    pod.firedAwayStrength = 40;
+    pod.state = 2;
+    CollideShotsWithEnemies();
+    pod.state = 1;
+    CollideShotsWithEnemies();
+    pod.state = 0;
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{5, 40}));
+    EXPECT_EQ(g_hits[0].hitter, &pod);
+    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"AddPodSlice(-1)", "AddPodSlice(-1)"}));
+}
+
+TEST_F(ShotPassTest, BounceHeadStopsOnABossPartAndPiercesAnEnemy)
+{
+    Enemy(kBoss1Kugel, 100, 100);
+    PlayerShot_Stub* head = Shot(7, 100, 100, 100, 30);
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{30}));
+    EXPECT_EQ(head->colourA, 0u);
+    EXPECT_EQ(head->update, &Bounce_UpdateEnd_Stub);
+    EXPECT_TRUE(head->live);
+
+    ResetObjects(Objects);
+    g_hits.clear();
+    Enemy(kGlada, 300, 100);
+    PlayerShot_Stub* pass = Shot(7, 300, 100, 100, 30);
+    CollideShotsWithEnemies();
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{30, 30}));
+    EXPECT_EQ(pass->colourA, 0xFFFFFFFFu);
+    EXPECT_TRUE(pass->live);
+}
+
+TEST_F(ShotPassTest, XrayStopsOnBossKindsOnlyForItsHeadRows)
+{
+    Enemy(kBoss1Kugel, 100, 100);
+    PlayerShot_Stub* tail = Shot(15, 100, 100, 100, 12); // not a head row: passes
+    PlayerShot_Stub* head = Shot(14, 100, 100, 100, 12);
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{12, 12}));
+    EXPECT_NE(tail->colourA, 0u);
+    EXPECT_EQ(head->update, &Xray_UpdateEnd_Stub);
+}
+
+TEST_F(ShotPassTest, RocketDealsItsLevelStrengthAndLeavesAnExplosion)
+{
+    WeaponsTweak.rocket_strength = {20, 33, 44};
+    Enemy(kGlada, 100, 100);
+    PlayerShot_Stub* rocket = Shot(21, 100, 100);
+    rocket->p2 = 1;
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{33}));
+    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"SpawnPlayerShot(25,84,71,33)", "KillShot"}));
+    EXPECT_FALSE(rocket->live);
+}
+
+TEST_F(ShotPassTest, BombLeavesTheOtherExplosionRow)
+{
+    WeaponsTweak.bomb_strength = {7, 8, 9};
+    Enemy(kGlada, 100, 100);
+    Shot(24, 100, 100)->p2 = 2;
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{9}));
+    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"SpawnPlayerShot(26,75,78,9)", "KillShot"}));
+}
+
+TEST_F(ShotPassTest, ExplosionHurtsUntilItsHitTime)
+{
+    WeaponsTweak.explosion_hit_time = 8;
+    Enemy(kGlada, 100, 100);
+    PlayerShot_Stub* e = Shot(25, 100, 100, 0, 15);
+    e->frameOffset = 7;
+    CollideShotsWithEnemies();
+    e->frameOffset = 8;
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{15}));
+    EXPECT_TRUE(e->live);
+}
+
+TEST_F(ShotPassTest, BeamHeadOnASolidEnemyKillsTheChain)
+{
+    Enemy(kBully, 100, 100);
+    Enemy(kGlada, 300, 100);
+    Shot(3, 100, 100, 400, 100);
+    PlayerShot_Stub* slicing = Shot(3, 300, 100, 400, 100);
+    CollideShotsWithEnemies();
+    // Newest object first: the Glada is pierced, the Bully takes the head.
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{100, 400}));
+    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"Beam_HitEnemy", "KillBeamChain", "KillShot"}));
+    EXPECT_TRUE(slicing->live);
+}
+
+TEST_F(ShotPassTest, TailsAndSparklesDoNothing)
+{
+    Enemy(kGlada, 100, 100);
+    for (uint8_t row : {4, 6, 13, 20}) {
+        Shot(row, 100, 100, 50, 50);
+    }
+    CollideShotsWithEnemies();
+    EXPECT_TRUE(g_hits.empty());
+    EXPECT_TRUE(ShotCalls_Stub.empty());
+}
+
+TEST_F(ShotPassTest, ScaledTypeNeedsItsZoomedBoxesToTouch)
+{
+    GameObject* s = Enemy(kSchmetta, 100, 100);
+    s->SetZoom(128); // the full box shrinks to (108..123)
+    Shot(1, 86, 100); // touches 100..101 unscaled only
+    CollideShotsWithEnemies();
+    EXPECT_TRUE(g_hits.empty());
+    Shot(1, 110, 110);
+    CollideShotsWithEnemies();
+    EXPECT_EQ(g_hits.size(), 1u);
+}
+
+TEST_F(ShotPassTest, GuardsStopThePass)
+{
+    GameObject* o = Enemy(kGlada, 100, 100);
+    Shot(27, 100, 100);
+    EXPECT_THROW(CollideShotsWithEnemies(), Exception);
+    ResetShots_Stub();
+    PlayerShot_Stub* moved = Shot(1, 100, 100);
+    (void)moved;
+    o->x = 30800 * 512; // near the 16-bit limits
+    EXPECT_THROW(CollideShotsWithEnemies(), Exception);
+    o->x = 100 * 512;
+    o->bankSlot = 34;
+    EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
+}
+
+// A plain reference: every hittable object on screen, newest first, against
+// every fully visible shot in list order; row 1 shots stop, row 5 pass.
+std::vector<std::pair<int, int>> ReferencePass(std::vector<PlayerShot_Stub*> shots)
+{
+    std::vector<std::pair<int, int>> hits;
+    std::vector<bool> gone(shots.size(), false);
+    for (GameObject* o = Objects.tail; o; o = o->previous) {
+        if (!o->hittable || !IsOnScreen(*o)) {
+            continue;
+        }
+        for (size_t i = 0; i < shots.size(); ++i) {
+            if (gone[i] || (shots[i]->colourA >> 24) != 0xFF || !ObjectsCollide(*o, *shots[i])) {
+                continue;
+            }
+            const int32_t d = shots[i]->weapon == 1 ? shots[i]->hitStrength : shots[i]->pierceStrength;
+            if (shots[i]->weapon == 1) {
+                gone[i] = true; // removed even when it deals nothing
+            }
+            if (d <= 0) {
+                continue; // no damage: no hit call
+            }
+            hits.push_back({SlotOf(*o), static_cast<int>(i)});
+            const int32_t e = o->Energy() - d;
+            o->SetEnergy(e);
+            if (e <= 0) {
+                o->hittable = 0;
+                break;
+            }
+        }
+    }
+    return hits;
+}
+
+TEST_F(ShotPassTest, ClusteredPassEqualsTheReferenceOnRandomScenes)
+{
+    uint32_t seed = 99;
+    auto rnd = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int scene = 0; scene < 40; ++scene) {
+        SCOPED_TRACE(scene);
+        ResetObjects(Objects);
+        ResetShots_Stub();
+        std::vector<std::pair<int32_t, int32_t>> objs;
+        std::vector<int32_t> energies;
+        for (int i = 0; i < 30; ++i) {
+            objs.push_back({int32_t(rnd(700)) - 30, int32_t(rnd(500)) - 10});
+            energies.push_back(int32_t(rnd(200)) + 1);
+        }
+        struct S { uint8_t row; int32_t x, y; uint16_t hit, pierce; uint32_t colour; };
+        std::vector<S> shotSpecs;
+        for (int i = 0; i < 120; ++i) {
+            shotSpecs.push_back({uint8_t(rnd(3) == 0 ? 5 : 1), int32_t(rnd(700)), int32_t(rnd(480)), uint16_t(rnd(80)),
+                                 uint16_t(rnd(40)), rnd(10) == 0 ? 0x80FFFFFFu : 0xFFFFFFFFu});
+        }
+        // Reference run.
+        for (size_t i = 0; i < objs.size(); ++i) {
+            Enemy(kGlada, objs[i].first, objs[i].second, energies[i]);
+        }
+        std::vector<PlayerShot_Stub*> shots;
+        for (const S& s : shotSpecs) {
+            PlayerShot_Stub* p = Shot(s.row, s.x, s.y, s.hit, s.pierce);
+            p->colourA = s.colour;
+            shots.push_back(p);
+        }
+        const std::vector<std::pair<int, int>> expected = ReferencePass(shots);
+        // The same scene through the pass.
+        ResetObjects(Objects);
+        ResetShots_Stub();
+        g_hits.clear();
+        for (size_t i = 0; i < objs.size(); ++i) {
+            Enemy(kGlada, objs[i].first, objs[i].second, energies[i]);
+        }
+        shots.clear();
+        for (const S& s : shotSpecs) {
+            PlayerShot_Stub* p = Shot(s.row, s.x, s.y, s.hit, s.pierce);
+            p->colourA = s.colour;
+            shots.push_back(p);
+        }
+        CollideShotsWithEnemies();
+        std::vector<std::pair<int, int>> actual;
+        for (const HitLog& h : g_hits) {
+            const auto it = std::find(shots.begin(), shots.end(), h.hitter);
+            actual.push_back({h.slot, static_cast<int>(it - shots.begin())});
+        }
+        EXPECT_EQ(actual, expected);
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,644 @@
+#include "bank_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace datakit {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int TilesFor(int pixels)
+{
+    int t = 1;
+    while (t * 128 < pixels) {
+        t *= 2;
+    }
+    return t;
+}
+
+// Shelf packing at a given image width; returns the height used.
+int Pack(const BankSpec& bank, int width, std::vector<FramePlace>* out)
+{
+    int x = 0, y = 0, shelf = 0;
+    for (const FrameRun& run : bank.runs) {
+        // Frames of another height start a shelf of their own.
+        if (x > 0 && run.height != shelf) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        for (int i = 0; i < run.count; ++i) {
+            if (run.width > width) {
+                return -1;
+            }
+            if (x + run.width > width) {
+                x = 0;
+                y += shelf;
+                shelf = 0;
+            }
+            if (out) {
+                out->push_back({x, y, run.width, run.height});
+            }
+            x += run.width;
+            shelf = std::max(shelf, run.height);
+        }
+    }
+    return y + shelf;
+}
+
+struct Theme {
+    uint32_t deep, mid, light, accent;
+};
+
+Theme ThemeColours(const std::string& theme)
+{
+    if (theme == "water") return {Rgb(6, 24, 60), Rgb(20, 80, 140), Rgb(90, 170, 220), Rgb(230, 250, 255)};
+    if (theme == "cave") return {Rgb(30, 16, 8), Rgb(100, 60, 30), Rgb(170, 120, 70), Rgb(240, 200, 120)};
+    if (theme == "machine") return {Rgb(20, 22, 28), Rgb(80, 88, 100), Rgb(150, 160, 175), Rgb(255, 200, 40)};
+    return {Rgb(2, 2, 16), Rgb(30, 20, 80), Rgb(120, 100, 200), Rgb(255, 255, 255)};
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c == '_') c = ' ';
+    }
+    return s;
+}
+
+// The label in the bottom-left corner where it fits, shortened otherwise.
+void Label(Canvas& c, const std::string& text, uint32_t colour)
+{
+    if (c.Height() < 12 || c.Width() < 12) {
+        return;
+    }
+    std::string t = Upper(text);
+    const size_t fit = static_cast<size_t>((c.Width() - 2 + 1) / 4);
+    if (t.size() > fit) {
+        t.resize(fit);
+    }
+    c.Rect(0, c.Height() - 7, Canvas::TextWidth(t) + 2, 7, Rgb(0, 0, 0, 160));
+    c.Text(1, c.Height() - 6, t, colour);
+}
+
+void Number(Canvas& c, int n, uint32_t colour)
+{
+    if (c.Width() < 16 || c.Height() < 16) {
+        return;
+    }
+    const std::string t = std::to_string(n);
+    c.Text(c.Width() - Canvas::TextWidth(t) - 1, 1, t, colour);
+}
+
+void Spokes(Canvas& c, int cx, int cy, int r, double angle, int n, uint32_t colour)
+{
+    for (int k = 0; k < n; ++k) {
+        const double a = angle + k * 2 * kPi / n;
+        c.Line(cx, cy, cx + static_cast<int>(std::lround(std::cos(a) * r)), cy - static_cast<int>(std::lround(std::sin(a) * r)), colour);
+    }
+}
+
+void RegularPolygon(Canvas& c, int cx, int cy, int r, int n, double angle, uint32_t fill, uint32_t outline, double inner = 1.0)
+{
+    std::vector<int> xy;
+    const int points = inner < 1.0 ? n * 2 : n;
+    for (int k = 0; k < points; ++k) {
+        const double rr = (inner < 1.0 && (k & 1)) ? r * inner : r;
+        const double a = angle + k * 2 * kPi / points;
+        xy.push_back(cx + static_cast<int>(std::lround(std::cos(a) * rr)));
+        xy.push_back(cy - static_cast<int>(std::lround(std::sin(a) * rr)));
+    }
+    c.Polygon(xy.data(), points, fill, outline);
+}
+
+void PaintShip(Canvas& c, int i, int n)
+{
+    const int w = c.Width(), h = c.Height();
+    const int tilt = (i % 15 - 7) * h / 40;
+    const int flame = 4 + (i % 4) * 3;
+    c.Rect(2, h / 2 - 3, flame, 6, Rgb(255, 160 + (i % 3) * 30, 40));
+    const int hull[] = {w - 2, h / 2 + tilt / 2, w / 4, 2 + tilt, 6, h / 2 - 4, 6, h / 2 + 4, w / 4, h - 3 + tilt};
+    c.Polygon(hull, 5, Rgb(60, 120, 230), Rgb(220, 240, 255));
+    c.Ellipse(w * 5 / 8, h / 2 + tilt / 3, w / 8, h / 8, Rgb(180, 240, 255), Rgb(20, 40, 90));
+    c.Rect(w / 4, h / 2 - 1, w / 3, 2, Rgb(250, 250, 250));
+    (void)n;
+}
+
+void PaintPod(Canvas& c, int i, bool soak)
+{
+    const int w = c.Width(), h = c.Height();
+    const int level = i / 30;
+    const uint32_t body = level == 0 ? Rgb(240, 140, 30) : level == 1 ? Rgb(60, 220, 120) : Rgb(220, 60, 220);
+    if (soak) {
+        c.Disc(w / 2, h / 2, w / 2 - 2, Rgb(40, 255, 160, 90), Rgb(160, 255, 220));
+        Spokes(c, w / 2, h / 2, w / 2 - 4, i * 2 * kPi / 30, 6, Rgb(200, 255, 230, 200));
+        return;
+    }
+    c.Disc(w / 2, h / 2, w / 3, body, Rgb(255, 255, 220));
+    c.Disc(w / 2, h / 2, w / 8, Rgb(255, 255, 255), Shade(body, 128));
+    for (int k = 0; k < 4; ++k) {
+        const double a = (i % 30) * 2 * kPi / 30 + k * kPi / 2;
+        c.Disc(w / 2 + static_cast<int>(std::cos(a) * w * 0.42), h / 2 - static_cast<int>(std::sin(a) * h * 0.42), 3,
+               Rgb(255, 255, 120), Rgb(120, 60, 0));
+    }
+}
+
+void PaintExplosion(Canvas& c, int i, int n, uint32_t hue)
+{
+    const int w = c.Width(), h = c.Height();
+    const int r = 2 + (std::min(w, h) / 2 - 3) * (i + 1) / n;
+    const int fade = 255 - 200 * i / n;
+    c.Disc(w / 2, h / 2, r, Rgb(255, 240 - 180 * i / n, 60, fade), Mix(hue, Rgb(255, 60, 0), 128));
+    c.Disc(w / 2, h / 2, r / 2, Rgb(255, 255, 200, fade), Rgb(255, 200, 80, fade));
+    Spokes(c, w / 2, h / 2, r, i * 0.4, 8, Rgb(255, 220, 120, fade));
+}
+
+void PaintEnemy(Canvas& c, const FrameRun& run, int i, uint32_t hash)
+{
+    const int w = c.Width(), h = c.Height();
+    const uint32_t fill = HueColour(hash, 190);
+    const uint32_t outline = Shade(fill, 90);
+    const double phase = i * 2 * kPi / std::max(run.count, 1);
+    const int r = std::max(2, std::min(w, h) / 2 - 2);
+    const int bob = static_cast<int>(std::lround(std::sin(phase) * std::max(1, h / 16)));
+    const int cx = w / 2, cy = h / 2 + bob;
+    switch (hash % 6) {
+    case 0: c.Disc(cx, cy, r, fill, outline); break;
+    case 1: RegularPolygon(c, cx, cy, r, 4, phase / 4, fill, outline); break;
+    case 2: RegularPolygon(c, cx, cy, r, 6, phase / 6, fill, outline); break;
+    case 3: RegularPolygon(c, cx, cy, r, 3, kPi + phase / 8, fill, outline); break;
+    case 4: c.Ellipse(cx, cy, r, r * 2 / 3, fill, outline); break;
+    default: RegularPolygon(c, cx, cy, r, 5, phase / 5, fill, outline, 0.55); break;
+    }
+    // An opaque middle (the core rectangle covers it) with a turning spoke
+    // and an eye that looks around, so that animation frames differ.
+    c.Rect(w / 4 + 1, h / 4 + 1 + bob, w / 2 - 2, h / 2 - 2, Mix(fill, Rgb(255, 255, 255), 60));
+    Spokes(c, cx, cy, r * 3 / 4, phase, 3, Shade(fill, 60));
+    c.Disc(cx + static_cast<int>(std::cos(phase) * r / 3), cy - static_cast<int>(std::sin(phase) * r / 3), std::max(1, r / 5),
+           Rgb(255, 255, 255), Rgb(0, 0, 0));
+}
+
+void PaintBullet(Canvas& c, int i, int n, uint32_t hash)
+{
+    const int w = c.Width(), h = c.Height();
+    const uint32_t col = HueColour(hash, 255);
+    const int r = std::max(1, std::min(w, h) / 2 - 1 - (i % 2));
+    c.Disc(w / 2, h / 2, r, Mix(col, Rgb(255, 255, 255), 100 + 40 * (i % 3)), Shade(col, 200));
+    c.Disc(w / 2, h / 2, std::max(1, r / 3), Rgb(255, 255, 255), Rgb(255, 255, 255));
+    (void)n;
+}
+
+void PaintShot(Canvas& c, const std::string& kind, int i, uint32_t hash)
+{
+    const int w = c.Width(), h = c.Height();
+    const uint32_t col = kind.find("beam") != std::string::npos ? Rgb(120, 200, 255) :
+                         kind.find("xray") != std::string::npos ? Rgb(200, 120, 255) :
+                         kind == "rocket" ? Rgb(255, 120, 60) : HueColour(hash, 255);
+    c.Ellipse(w / 2, h / 2, w / 2 - 1, std::max(1, h / 2 - 1 - (i & 1)), Mix(col, Rgb(255, 255, 255), 120), col);
+    c.Rect(w / 4, h / 2 - 1, w / 2, 2, Rgb(255, 255, 255));
+    if (kind.rfind("hyper", 0) == 0) {
+        // The charged shots: a hot core and a ring.
+        c.Ellipse(w / 2, h / 2, w / 4, std::max(1, h / 4), Rgb(255, 255, 160), Rgb(255, 120, 40));
+    }
+}
+
+void PaintStar(Canvas& c, int i, int n, bool background)
+{
+    const int w = c.Width(), h = c.Height();
+    if (background) {
+        // Layer i of the star field: nearer layers bigger and brighter.
+        const int r = 1 + i * (std::min(w, h) / 2 - 1) / std::max(n, 1);
+        const int v = 120 + 135 * i / std::max(n - 1, 1);
+        c.Disc(w / 2, h / 2, r, Rgb(v, v, 255), Rgb(v / 2, v / 2, v));
+        return;
+    }
+    RegularPolygon(c, w / 2, h / 2, std::min(w, h) / 2 - 1, 5, kPi / 2 + i * 2 * kPi / (5 * n), Rgb(255, 230, 60), Rgb(160, 90, 0), 0.45);
+}
+
+void PaintGlyph(Canvas& c, char ch, uint32_t colour)
+{
+    const int scale = std::max(1, std::min(c.Width() / 4, c.Height() / 6));
+    const std::string s(1, ch);
+    const int x = (c.Width() - Canvas::TextWidth(s, scale)) / 2;
+    const int y = (c.Height() - 5 * scale) / 2;
+    c.Text(x + 1, y + 1, s, Rgb(0, 0, 0, 200), scale);
+    c.Text(x, y, s, colour, scale);
+}
+
+char GlyphChar(int k)
+{
+    return k < 26 ? static_cast<char>('A' + k) : k < 36 ? static_cast<char>('0' + k - 26) : '-';
+}
+
+void PaintPicture(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, uint32_t hash)
+{
+    const int w = c.Width(), h = c.Height();
+    const uint32_t base = HueColour(hash + i * 40, 150);
+    c.VerticalGradient(Shade(base, 80), Shade(base, 200));
+    c.Frame(0, 0, w, h, Rgb(255, 255, 255));
+    if (w >= 40 && h >= 40) {
+        c.Frame(3, 3, w - 6, h - 6, Shade(base, 320));
+    }
+    std::string text = Upper(run.label);
+    if (run.count > 1) {
+        text += " " + std::to_string(i);
+    }
+    int scale = std::max(1, std::min((w - 8) / std::max(Canvas::TextWidth(text), 1), (h - 4) / 7));
+    scale = std::min(scale, 8);
+    if (Canvas::TextWidth(text, 1) > w - 2) {
+        text = std::to_string(i);
+        scale = std::max(1, std::min((w - 4) / std::max(Canvas::TextWidth(text), 1), (h - 4) / 7));
+    }
+    const int tx = (w - Canvas::TextWidth(text, scale)) / 2, ty = (h - 5 * scale) / 2;
+    c.Text(tx + scale, ty + scale, text, Rgb(0, 0, 0), scale);
+    c.Text(tx, ty, text, Rgb(255, 255, 255), scale);
+    if (w >= 320 && h >= 240) {
+        // Full screens: a planet and a ship silhouette, and the bank name.
+        c.Disc(w * 3 / 4, h / 4, h / 6, HueColour(hash * 7, 200), Rgb(255, 255, 255));
+        c.Text(8, h - 14, Upper(bank.name), Rgb(255, 255, 255), 2);
+    }
+}
+
+void PaintMosaic(Canvas& c, int i, uint32_t hash)
+{
+    // Tiles of a 20-wide picture: a sunset sky with a sun, tile by tile.
+    const int col = i % 20, row = i / 20;
+    const uint32_t top = Mix(Rgb(20, 20, 90), Rgb(250, 120, 40), std::min(256, row * 256 / 15));
+    c.Fill(top);
+    const int sx = 10 * 32 - col * 32, sy = 7 * 32 - row * 32;
+    c.Disc(sx, sy, 70, Rgb(255, 220, 80), Rgb(255, 160, 40));
+    c.Frame(0, 0, c.Width(), c.Height(), Shade(top, 150));
+    Number(c, i, Rgb(255, 255, 255));
+    (void)hash;
+}
+
+void PaintLayerTile(Canvas& c, const Theme& t, const std::string& theme, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    c.Fill(0);
+    // A body of rock or metal with a transparent rim of varying depth.
+    const int inset = 4 + (i * 7) % 12;
+    if (theme == "machine") {
+        c.Rect(2, 2, w - 4, h - 4, t.mid);
+        c.Frame(2, 2, w - 4, h - 4, t.light);
+        for (int y = 12; y < h - 8; y += 24) {
+            c.Rect(6, y, w - 12, 3, t.deep);
+        }
+        for (int k = 0; k < 4; ++k) {
+            c.Disc(8 + (k & 1) * (w - 16), 8 + (k >> 1) * (h - 16), 3, t.light, t.deep);
+        }
+        c.Rect(w / 2 - 6, 4, 12, h - 8, (i & 1) ? t.accent : Shade(t.mid, 140));
+    } else {
+        const int pts = 10;
+        std::vector<int> xy;
+        for (int k = 0; k < pts; ++k) {
+            const double a = k * 2 * kPi / pts;
+            const int rr = (w / 2 - 2) - ((i * 31 + k * 17) % inset);
+            xy.push_back(w / 2 + static_cast<int>(std::cos(a) * rr * 1.2));
+            xy.push_back(h / 2 - static_cast<int>(std::sin(a) * rr * 1.2));
+        }
+        c.Polygon(xy.data(), pts, t.mid, t.light);
+        c.Rect(w / 4, h / 4, w / 2, h / 2, t.mid);
+        for (int k = 0; k < 6; ++k) {
+            c.Disc(16 + (k * 37 + i * 13) % (w - 32), 16 + (k * 53 + i * 29) % (h - 32), 3 + k % 4, Shade(t.mid, 180), t.deep);
+        }
+        if (theme == "water") {
+            for (int k = 0; k < 3; ++k) {
+                c.Disc(20 + k * 30, 20 + ((i + k) * 23) % 60, 3, 0, t.accent);
+            }
+        }
+    }
+    Number(c, i, t.accent);
+}
+
+void PaintBand(Canvas& c, const Theme& t, const std::string& theme, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    const int k = i % 20;
+    c.VerticalGradient(Mix(t.deep, t.mid, k * 12), Mix(t.deep, t.mid, k * 12 + 12));
+    if (theme == "water") {
+        for (int x = 0; x < w; ++x) {
+            const int y = h / 2 + static_cast<int>(std::sin((x + i * 9) * 2 * kPi / 64) * 4);
+            c.Plot(x, y, t.light);
+            c.Plot(x, y + 1, Shade(t.light, 180));
+        }
+    } else if (theme == "cave") {
+        for (int x = 0; x < w; x += 16) {
+            const int hh = 4 + ((x * 7 + i * 13) % 20);
+            c.Rect(x, h - hh, 14, hh, Shade(t.mid, 160));
+        }
+    } else {
+        for (int x = (i * 8) % 32; x < w; x += 32) {
+            c.Rect(x, 0, 4, h, t.mid);
+        }
+        c.Rect(0, h / 2 - 1, w, 2, t.light);
+    }
+    c.Text(2, 2, std::to_string(i), t.accent);
+}
+
+void PaintFar(Canvas& c, const Theme& t, const std::string& theme, int i, uint32_t hash)
+{
+    const int w = c.Width(), h = c.Height();
+    c.VerticalGradient(t.deep, Shade(t.mid, 160));
+    for (int k = 0; k < 60; ++k) {
+        const uint32_t hk = Hash(std::to_string(k), hash + i);
+        c.Plot(hk % w, (hk >> 12) % h, Rgb(220, 220, 255));
+    }
+    if (theme == "cave" || theme == "machine") {
+        for (int x = 0; x < w; x += 48) {
+            const int top = 20 + (Hash(std::to_string(x), hash + i) % 60);
+            c.Rect(x, 0, 40, top, Shade(t.mid, 200));
+            c.Rect(x, h - top, 40, top, Shade(t.mid, 200));
+        }
+    } else if (theme == "water") {
+        for (int y = h / 3; y < h; y += 12) {
+            for (int x = 0; x < w; ++x) {
+                c.Plot(x, y + static_cast<int>(std::sin((x + y * 3) * 2 * kPi / 90) * 3), t.light);
+            }
+        }
+    } else {
+        c.Disc(w / 3 + i * 40, h / 2, h / 4, Rgb(180, 100, 220), Rgb(255, 220, 255));
+    }
+    c.Text(4, 4, "BG " + std::to_string(i), t.accent, 2);
+}
+
+void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int frameNumber, int glyphBase)
+{
+    const uint32_t hash = Hash(run.label, Hash(run.animation, 7));
+    const std::string& a = run.animation;
+    const Theme theme = ThemeColours(bank.theme);
+    if (bank.art == "picture") {
+        PaintPicture(c, bank, run, i, Hash(bank.name));
+        return;
+    }
+    if (bank.art == "mosaic") {
+        PaintMosaic(c, i, hash);
+        return;
+    }
+    if (bank.art == "glyphs") {
+        if (run.label == "font") PaintGlyph(c, GlyphChar(glyphBase), Rgb(255, 240, 120));
+        else PaintPicture(c, bank, run, i, Hash(bank.name));
+        return;
+    }
+    if (bank.art == "layer") {
+        PaintLayerTile(c, theme, bank.theme, i);
+        return;
+    }
+    if (bank.art == "background") {
+        if (a == "stars") PaintStar(c, i, run.count, true);
+        else if (run.label == "band") PaintBand(c, theme, bank.theme, i);
+        else PaintFar(c, theme, bank.theme, i, Hash(bank.name));
+        return;
+    }
+    if (a == "player") { PaintShip(c, i, run.count); return; }
+    if (a == "pod") { PaintPod(c, i, false); return; }
+    if (run.label == "soak") { PaintPod(c, i, true); return; }
+    if (a == "explo" || a == "explo_mid" || a == "hit" || a == "aufladung") { PaintExplosion(c, i, run.count, hash); Label(c, a, Rgb(255, 255, 255)); return; }
+    if (a == "star") { PaintStar(c, i, run.count, false); return; }
+    if (a == "particles" || a == "beam_auflad" || a == "bouncefunk" || a == "funken" || a == "funkel") {
+        c.Disc(c.Width() / 2, c.Height() / 2, std::max(1, c.Width() / 2 - (i % 4)), HueColour(hash + i * 30, 255), Rgb(255, 255, 255));
+        return;
+    }
+    if (a == "schuss" || a == "hypershot" || a == "beam" || a == "hyperbeam" || a == "xray_up" || a == "xray_down" || a == "rocket" ||
+        a == "laserbeam" || a == "lasorlaser" || a == "dstrahl" || a == "b4laser") {
+        PaintShot(c, a, i, hash);
+        return;
+    }
+    if (run.label == "hud") {
+        // Frames 10..19 are the digits of the HUD's digit strings.
+        c.Fill(Rgb(0, 0, 0, 0));
+        if (frameNumber >= 10 && frameNumber < 20) {
+            PaintGlyph(c, static_cast<char>('0' + frameNumber - 10), Rgb(255, 255, 255));
+        } else {
+            c.Disc(c.Width() / 2, c.Height() / 2, c.Width() / 2 - 2, Rgb(40, 80, 160, 200), Rgb(200, 220, 255));
+            Number(c, frameNumber, Rgb(255, 255, 255));
+        }
+        return;
+    }
+    if (run.label == "gauge") {
+        for (int x = 0; x < c.Width(); ++x) {
+            c.Rect(x, 0, 1, c.Height(), Mix(Rgb(40, 200, 60), Rgb(255, 60, 40), x * 256 / c.Width()));
+        }
+        c.Frame(0, 0, c.Width(), c.Height(), Rgb(255, 255, 255));
+        return;
+    }
+    if (a == "protec_up" || a == "protec_down") {
+        // The two orbs: blue above, teal below, each with a pointer to its side.
+        const bool up = a == "protec_up";
+        const int w = c.Width(), h = c.Height();
+        c.Disc(w / 2, h / 2, w / 2 - 2, up ? Rgb(80, 160, 255) : Rgb(40, 200, 170), Rgb(230, 240, 255));
+        Spokes(c, w / 2, h / 2, w / 2 - 4, i * kPi / 4, 2, Rgb(255, 255, 255));
+        const int tip[] = {w / 2, up ? 2 : h - 3, w / 2 - 5, h / 2, w / 2 + 5, h / 2};
+        c.Polygon(tip, 3, Rgb(255, 255, 255), Rgb(20, 40, 80));
+        return;
+    }
+    if (a == "powerupper") {
+        c.Ellipse(c.Width() / 2, c.Height() / 2, c.Width() / 2 - 1, c.Height() / 3, HueColour(i * 45, 230), Rgb(255, 255, 255));
+        PaintGlyph(c, 'P', Rgb(255, 255, 255));
+        return;
+    }
+    const bool small = run.width <= 24 && run.height <= 24;
+    if (small) {
+        PaintBullet(c, i, run.count, hash);
+        return;
+    }
+    PaintEnemy(c, run, i, hash);
+    Label(c, run.label, Rgb(255, 255, 255));
+    Number(c, frameNumber, Rgb(255, 255, 160));
+}
+
+bool Opaque(uint32_t argb)
+{
+    return (argb >> 24) >= 128;
+}
+
+} // namespace
+
+std::vector<uint32_t> PicturePalette(bool small)
+{
+    const int levels = small ? 4 : 6;
+    const int cube = levels * levels * levels;
+    const int greys = (small ? 128 : 256) - 1 - cube;
+    std::vector<uint32_t> pal;
+    pal.push_back(0);
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b)
+                pal.push_back(Rgb(r * 255 / (levels - 1), g * 255 / (levels - 1), b * 255 / (levels - 1)));
+    for (int k = 0; k < greys; ++k) {
+        const int v = k * 255 / (greys - 1);
+        pal.push_back(Rgb(v, v, v));
+    }
+    return pal;
+}
+
+BankLayout LayOutBank(const BankSpec& bank)
+{
+    BankLayout best;
+    int64_t bestArea = -1;
+    for (int tw = 1; tw <= 32; tw *= 2) {
+        const int h = Pack(bank, tw * 128, nullptr);
+        if (h < 0) {
+            continue;
+        }
+        const int th = TilesFor(std::max(h, 1));
+        if (th > 32) {
+            continue;
+        }
+        const int64_t area = int64_t(tw) * th;
+        if (bestArea < 0 || area < bestArea || (area == bestArea && std::abs(tw - th) < std::abs(best.width / 128 - best.height / 128))) {
+            bestArea = area;
+            best.width = tw * 128;
+            best.height = th * 128;
+        }
+    }
+    if (bestArea < 0) {
+        throw InventoryError("inventory entry \"" + bank.name + "\" (bank " + std::to_string(bank.id) +
+                             "): the frames do not fit a 4096 x 4096 image");
+    }
+    Pack(bank, best.width, &best.frames);
+    return best;
+}
+
+Image PaintBank(const BankSpec& bank, const BankLayout& layout)
+{
+    Image img(layout.width, layout.height, 0);
+    size_t f = 0;
+    int glyph = 0;
+    for (const FrameRun& run : bank.runs) {
+        // Each glyph run is a font of its own: A..Z, 0..9, then '-'.
+        glyph = 0;
+        for (int i = 0; i < run.count; ++i, ++f) {
+            const FramePlace& p = layout.frames[f];
+            Canvas c(img, p.x, p.y, p.w, p.h);
+            PaintFrame(c, bank, run, i, static_cast<int>(f), glyph % 37);
+            ++glyph;
+        }
+    }
+    return img;
+}
+
+zarn_writers::SpbBank BuildBank(const BankSpec& bank)
+{
+    using namespace zarn_writers;
+    const BankLayout layout = LayOutBank(bank);
+    const Image img = PaintBank(bank, layout);
+    SpbBank out;
+    out.streamed = bank.streamed;
+    const bool opaqueArt = bank.art == "picture" || bank.art == "mosaic" || bank.art == "background";
+    const bool spans = bank.art == "sprite" || bank.art == "layer";
+    if (bank.pieces) {
+        out.pieces.emplace();
+    }
+    size_t f = 0;
+    for (const FrameRun& run : bank.runs) {
+        if (!run.animation.empty()) {
+            SpbAnimation a;
+            a.name = run.animation;
+            a.firstFrame = static_cast<uint8_t>(f);
+            a.width = static_cast<uint16_t>(run.width);
+            a.height = static_cast<uint16_t>(run.height);
+            a.boxX = static_cast<uint16_t>(run.width / 8);
+            a.boxY = static_cast<uint16_t>(run.height / 8);
+            a.boxWidth = static_cast<uint16_t>(std::max(1, run.width - 2 * (run.width / 8)));
+            a.boxHeight = static_cast<uint16_t>(std::max(1, run.height - 2 * (run.height / 8)));
+            out.animations.push_back(a);
+        }
+        for (int i = 0; i < run.count; ++i, ++f) {
+            const FramePlace& p = layout.frames[f];
+            SpbFrame fr;
+            fr.tx = static_cast<uint16_t>(p.x);
+            fr.ty = static_cast<uint16_t>(p.y);
+            fr.w = static_cast<int16_t>(p.w);
+            fr.h = static_cast<int16_t>(p.h);
+            fr.firstHitBox = static_cast<uint16_t>(out.hitBoxes.size());
+            fr.hitBoxCount = 1;
+            out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),
+                                    static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
+                                    static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
+            if (opaqueArt) {
+                fr.cx = 0; fr.cy = 0; fr.cw = fr.w; fr.ch = fr.h;
+            } else {
+                fr.cx = static_cast<int16_t>(p.w / 4 + 1);
+                fr.cy = static_cast<int16_t>(p.h / 4 + 1);
+                fr.cw = static_cast<int16_t>(std::max(0, p.w / 2 - 2));
+                fr.ch = static_cast<int16_t>(std::max(0, p.h / 2 - 2));
+            }
+            if (out.pieces) {
+                SpbPieces pc;
+                pc.count = 1;
+                pc.rect[0] = {static_cast<int16_t>(p.w / 4), static_cast<int16_t>(p.h / 4), static_cast<int16_t>(p.w / 2),
+                              static_cast<int16_t>(p.h / 2)};
+                out.pieces->push_back(pc);
+            }
+            // Row and column spans of the opaque pixels, while the bank's
+            // span budget lasts (splashes and particles read them).
+            if (spans && out.spanWords.size() + 2u * (p.w + p.h) <= 16384u) {
+                fr.rowSpans = static_cast<uint16_t>(out.spanWords.size());
+                for (int y = 0; y < p.h; ++y) {
+                    int first = -1, last = -1;
+                    for (int x = 0; x < p.w; ++x) {
+                        if (Opaque(img.At(p.x + x, p.y + y))) {
+                            if (first < 0) first = x;
+                            last = x;
+                        }
+                    }
+                    out.spanWords.push_back(static_cast<uint16_t>(first < 0 ? 0 : first));
+                    out.spanWords.push_back(static_cast<uint16_t>(first < 0 ? 0 : last - first + 1));
+                }
+                fr.columnSpans = static_cast<uint16_t>(out.spanWords.size());
+                for (int x = 0; x < p.w; ++x) {
+                    int first = -1, last = -1;
+                    for (int y = 0; y < p.h; ++y) {
+                        if (Opaque(img.At(p.x + x, p.y + y))) {
+                            if (first < 0) first = y;
+                            last = y;
+                        }
+                    }
+                    out.spanWords.push_back(static_cast<uint16_t>(first < 0 ? 0 : first));
+                    out.spanWords.push_back(static_cast<uint16_t>(first < 0 ? 0 : last - first + 1));
+                }
+            }
+            out.frames.push_back(fr);
+        }
+    }
+    SpbImage& im = out.image;
+    im.format = static_cast<uint8_t>(bank.format);
+    im.width = static_cast<uint16_t>(layout.width);
+    im.height = static_cast<uint16_t>(layout.height);
+    im.fill = 0;
+    im.pixels.resize(img.pixels.size());
+    if (bank.format == 1) {
+        const bool small = bank.id == 29;
+        const int levels = small ? 4 : 6;
+        const int cube = levels * levels * levels;
+        const int greys = (small ? 128 : 256) - 1 - cube;
+        im.palette = PicturePalette(small);
+        for (size_t k = 0; k < img.pixels.size(); ++k) {
+            const uint32_t p = img.pixels[k];
+            if (!Opaque(p)) {
+                im.pixels[k] = 0;
+                continue;
+            }
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+            if (mx - mn < 20) {
+                im.pixels[k] = static_cast<uint16_t>(1 + cube + ((r + g + b) / 3 * (greys - 1) + 127) / 255);
+            } else {
+                auto q = [&](int v) { return (v * (levels - 1) + 127) / 255; };
+                im.pixels[k] = static_cast<uint16_t>(1 + (q(r) * levels + q(g)) * levels + q(b));
+            }
+        }
+    } else {
+        for (size_t k = 0; k < img.pixels.size(); ++k) {
+            im.pixels[k] = bank.format == 3 ? SpbPackA1R5G5B5(img.pixels[k]) : SpbPackA4R4G4B4(img.pixels[k]);
+        }
+    }
+    return out;
+}
+
+} // namespace datakit

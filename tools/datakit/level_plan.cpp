@@ -1,0 +1,245 @@
+#include "level_plan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "canvas.h"
+#include "objects/object_types.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr unsigned kLevel = 0;
+
+// The level lists (mask 0) and section lists of the six levels, and their
+// section starts, as the game loads them.
+std::vector<LevelPlan> MakePlans()
+{
+    std::vector<LevelPlan> p(6);
+    auto bits = [](const char* mask) {
+        unsigned m = 0;
+        const size_t n = std::strlen(mask);
+        for (size_t i = 0; i < n; ++i) {
+            if (mask[n - 1 - i] == '1') m |= 1u << i;
+        }
+        return m;
+    };
+    struct Row { int bank; const char* mask; };
+    auto add = [&](int level, std::initializer_list<Row> rows) {
+        for (const Row& r : rows) p[level].banks.push_back({r.bank, r.mask ? bits(r.mask) : kLevel});
+    };
+    add(0, {{28, nullptr}, {35, nullptr}, {41, nullptr}, {145, nullptr}, {63, nullptr},
+            {66, "0111"}, {65, "0111"}, {142, "0111"}, {167, "0011"}, {64, "1110"}, {144, "0110"}, {157, "0110"},
+            {73, "0001"}, {143, "0001"}, {67, "0001"}, {152, "0001"}, {165, "0001"}, {168, "0100"}, {69, "1000"},
+            {70, "1000"}, {169, "1000"}, {71, "1000"}, {72, "1000"}, {68, "0100"}});
+    add(1, {{36, nullptr}, {42, nullptr}, {83, nullptr}, {44, nullptr}, {84, nullptr},
+            {29, "011"}, {79, "011"}, {80, "011"}, {81, "011"}, {85, "011"}, {86, "011"}, {87, "011"}, {88, "011"},
+            {94, "001"}, {82, "001"}, {95, "001"}, {90, "001"}, {89, "001"}, {136, "100"}, {78, "010"}, {77, "100"},
+            {75, "100"}, {74, "100"}, {76, "100"}});
+    add(2, {{30, nullptr}, {34, nullptr}, {37, nullptr}, {117, nullptr}, {45, nullptr}, {91, nullptr}, {92, nullptr},
+            {93, nullptr}, {111, nullptr}, {164, nullptr}, {160, nullptr},
+            {101, "100"}, {102, "100"}, {103, "100"}, {104, "100"}, {110, "011"}, {155, "011"}, {161, "011"},
+            {112, "010"}, {113, "001"}, {114, "001"}, {115, "001"}});
+    add(3, {{31, nullptr}, {38, nullptr}, {123, nullptr}, {116, nullptr}, {104, nullptr}, {162, nullptr}, {46, nullptr},
+            {120, nullptr},
+            {121, "001"}, {122, "010"}, {124, "010"}, {125, "100"}, {126, "100"}, {127, "100"}, {128, "100"},
+            {154, "001"}, {159, "010"}, {166, "001"}, {118, "011"}, {119, "011"}, {129, "010"}, {93, "010"},
+            {158, "010"}});
+    add(4, {{39, nullptr}, {43, nullptr}, {108, nullptr}, {99, nullptr},
+            {96, "0111"}, {32, "0111"}, {107, "0111"}, {106, "0111"}, {100, "0111"}, {98, "0111"}, {105, "0101"},
+            {130, "1000"}, {131, "1000"}, {132, "1000"}, {133, "1000"}, {134, "1000"}, {135, "1000"}, {97, "1000"},
+            {156, "0010"}});
+    add(5, {{40, nullptr}, {151, nullptr}, {47, nullptr},
+            {33, "011"}, {147, "011"}, {109, "011"}, {137, "100"}, {138, "100"}, {139, "100"}, {140, "100"},
+            {141, "100"}, {149, "001"}, {150, "001"}, {153, "010"}, {146, "011"}, {148, "011"}, {157, "010"},
+            {88, "011"}, {163, "100"}});
+    const std::vector<int> starts[6] = {{0, 4800, 5840, 15940}, {0, 12800, 15110}, {0, 7640, 11740},
+                                        {0, 11940, 21440},      {0, 6210, 8090, 15250}, {0, 10500, 13130}};
+    // Lengths leave the last section (the boss) about 2,500 px of flight.
+    const int lengths[6] = {18560, 17664, 14336, 24064, 17792, 15744};
+    for (int i = 0; i < 6; ++i) {
+        p[i].index = i;
+        p[i].sectionStarts = starts[i];
+        p[i].length = lengths[i];
+    }
+    return p;
+}
+
+// Permanent banks hold the common types (bullets, power-ups, stars, explosions).
+bool IsPermanentBank(int bank)
+{
+    return bank >= 0 && bank <= 4;
+}
+
+// The first section in which the level has the bank loaded; -1 when never.
+int SectionOfBank(const LevelPlan& plan, int bank)
+{
+    if (IsPermanentBank(bank)) {
+        return 0;
+    }
+    for (const LevelBank& b : plan.banks) {
+        if (b.bank != bank) continue;
+        if (b.sections == kLevel) return 0;
+        for (int s = 0; s < 8; ++s) {
+            if (b.sections & (1u << s)) return s;
+        }
+    }
+    return -1;
+}
+
+// The main boss of a level: "Boss1" .. "Boss6".
+bool IsMainBoss(const char* name)
+{
+    return std::strlen(name) == 5 && std::strncmp(name, "Boss", 4) == 0 && name[4] >= '1' && name[4] <= '6';
+}
+
+// Types that other objects create (shots, slaves, parts, charge-ups,
+// explosions): placing them alone makes no sense.
+bool IsOwnerSpawned(const char* name)
+{
+    static const char* const parts[] = {"Slave", "Schuss", "shot", "Shot", "Bullet", "Particle", "Kugel", "LasorLaser",
+                                        "Explosion", "exploder", "Aufladung", "Output", "Child", "Front", "Funken",
+                                        "Lead", "Strahl", "strahl", "Laser", "Server"};
+    for (const char* p : parts) {
+        if (std::strstr(name, p)) {
+            return true;
+        }
+    }
+    return std::strncmp(name, "Boss", 4) == 0 && !IsMainBoss(name);
+}
+
+bool NameUsableInText(const char* name)
+{
+    return name && *name && std::strpbrk(name, " \t-+,<>{}[];\"") == nullptr;
+}
+
+struct Terrain {
+    int ceiling[256]; // solid height from the top per 128-px column
+    int floor[256];   // solid height from the bottom
+};
+
+Terrain MakeTerrain(const LevelPlan& plan)
+{
+    Terrain t{};
+    const int blocks = plan.length >> 7;
+    for (int b = 0; b < blocks; ++b) {
+        const uint32_t h = Hash(std::to_string(b), 977u + plan.index * 131u);
+        // Calm at the start (the ship flies in), bumpier later.
+        const int rough = b < 12 ? 0 : 1 + static_cast<int>(h % 3);
+        t.ceiling[b] = 24 + rough * 12 + static_cast<int>((h >> 4) % 8);
+        t.floor[b] = 32 + rough * 14 + static_cast<int>((h >> 8) % 8);
+    }
+    return t;
+}
+
+} // namespace
+
+const LevelPlan& PlanOfLevel(int index)
+{
+    static const std::vector<LevelPlan> plans = MakePlans();
+    return plans.at(static_cast<size_t>(std::clamp(index, 0, 5)));
+}
+
+zarn_writers::LevelFileSpec BuildLevelFile(const LevelPlan& plan)
+{
+    zarn_writers::LevelFileSpec spec(static_cast<uint16_t>(plan.length));
+    const Terrain t = MakeTerrain(plan);
+    const int blocks = plan.length >> 7;
+    // Level 3 reads chunk 4 into layer 1 (its odd layers are drawn from the
+    // level bank and the even ones generated from them).
+    const int terrainChunk = plan.index == 2 ? 4 : 0;
+    const int obstacleChunk = plan.index == 2 ? 5 : 2;
+    auto& terrain = spec.layers[terrainChunk];
+    auto& obstacles = spec.layers[obstacleChunk];
+    for (int b = 0; b < blocks; ++b) {
+        const int x = b * 128;
+        spec.SetSolid(x, 0, 128, t.ceiling[b]);
+        spec.SetSolid(x, 480 - t.floor[b], 128, t.floor[b]);
+        // Tiles 0..47 of the level bank: 128 x 128, solid body inside a thin rim.
+        terrain.push_back({static_cast<uint8_t>((b * 5) % 24), static_cast<int16_t>(x), static_cast<int16_t>(t.ceiling[b] - 128 + 8)});
+        terrain.push_back({static_cast<uint8_t>(24 + (b * 7) % 24), static_cast<int16_t>(x), static_cast<int16_t>(480 - t.floor[b] - 8)});
+        // An obstacle every ninth block after the start, alternately hanging
+        // and standing, leaving at least 220 px of room.
+        if (b > 14 && b % 9 == 0 && b < blocks - 8) {
+            const bool hanging = (b / 9) % 2 == 0;
+            const int hgt = 96 + static_cast<int>(Hash(std::to_string(b), 5u + plan.index) % 64);
+            const int y = hanging ? t.ceiling[b] : 480 - t.floor[b] - hgt;
+            spec.SetSolid(x + 32, y, 64, hgt);
+            obstacles.push_back({static_cast<uint8_t>(40 + b % 8), static_cast<int16_t>(x), static_cast<int16_t>(hanging ? y + hgt - 128 : y)});
+        }
+    }
+    return spec;
+}
+
+std::vector<int> PlacedTypes(const LevelPlan& plan)
+{
+    std::vector<int> types;
+    for (int type = 1; type < kObjectTypeCount; ++type) {
+        const ObjectType& row = ObjectTypeTable[type];
+        // Bullets, effects and boss parts are made by their owners.
+        if (row.kind == KindNone || row.kind == KindEffect || row.kind == KindBullet || row.kind == KindScaledBullet) {
+            continue;
+        }
+        if (!NameUsableInText(row.name) || IsOwnerSpawned(row.name)) {
+            continue;
+        }
+        const int bank = ObjectBankForLevel(type, plan.index);
+        if (bank < 0 || SectionOfBank(plan, bank) < 0) {
+            continue;
+        }
+        // A boss only in its own level.
+        if (IsMainBoss(row.name) && row.name[4] - '1' != plan.index) {
+            continue;
+        }
+        types.push_back(type);
+    }
+    return types;
+}
+
+zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
+{
+    using namespace zarn_writers;
+    EnemyListSpec spec;
+    EnemyListSpec::Section section;
+    section.hasGlobalOffset = true;
+    const int sections = static_cast<int>(plan.sectionStarts.size());
+    auto sectionEnd = [&](int s) { return s + 1 < sections ? plan.sectionStarts[s + 1] : plan.length - 640; };
+    int slotInSection[8] = {};
+    for (int type : PlacedTypes(plan)) {
+        const ObjectType& row = ObjectTypeTable[type];
+        PlacementBlock block;
+        block.type = row.name;
+        const int s = SectionOfBank(plan, ObjectBankForLevel(type, plan.index));
+        const int a = plan.sectionStarts[s] + 700;
+        const int e = std::max(a + 200, sectionEnd(s) - 300);
+        const bool boss = IsMainBoss(row.name);
+        const int copies = boss ? 1 : (row.kind == KindScoreStar ? 0 : 2);
+        for (int k = 0; k < copies; ++k) {
+            const int n = slotInSection[s]++;
+            PlacementSpec p;
+            const uint32_t h = Hash(row.name, 31u * (k + 1));
+            p.x = boss ? sectionEnd(s) - 200 : a + static_cast<int>((int64_t(e - a) * ((n * 7919) % 997)) / 997);
+            p.y = boss ? 180 : 120 + static_cast<int>(h % 220);
+            block.placements.push_back(p);
+        }
+        if (row.kind == KindScoreStar) {
+            // Star rows after each section start (the first is also the checkpoint).
+            for (int sx = 0; sx < sections; ++sx) {
+                for (int k = 0; k < 3; ++k) {
+                    PlacementSpec p;
+                    p.x = plan.sectionStarts[sx] + 700 + 40 * k;
+                    p.y = 240;
+                    block.placements.push_back(p);
+                }
+            }
+        }
+        if (!block.placements.empty()) {
+            section.blocks.push_back(std::move(block));
+        }
+    }
+    spec.sections.push_back(std::move(section));
+    return spec;
+}
+
+} // namespace datakit
