@@ -501,11 +501,10 @@ ZARN_AVX2 void Avx2Fill32(void* d, size_t n, uint32_t v) {
 #undef STREAM
 
 // --- 64-byte registers (processors with AVX-512) ---------------------------
-// Up to 256 bytes straight through: overlapping pairs of 16-, 32- or 64-byte
-// moves, or two pairs of 64-byte moves. Longer transfers go on to a separate
-// function, so the short ones pay for no stack frame or saved registers.
+// Up to 256 bytes with overlapping head and tail moves; longer transfers go
+// on to separate functions, so the short ones pay for no stack frame.
 
-#define ZARN_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw")))
+#define ZARN_AVX512 __attribute__((target("avx512f")))
 #define LOADU(p) _mm512_loadu_si512(p)
 #define STOREU(p, v) _mm512_storeu_si512(p, v)
 #define STOREA(p, v) _mm512_store_si512(p, v)
@@ -566,17 +565,30 @@ ZARN_AVX512 __attribute__((noinline)) void Avx512CopyLarge(const uint8_t* s, uin
     STOREU(d, head);
 }
 
+// Up to 256 bytes here, laid out by taken branches, which cost more than
+// the moves at these sizes. 32 to 128 bytes (two to five vertices) run
+// straight through, with no taken branch: four 32-byte moves, the middle two
+// clamped into the range, so that below 64 bytes they repeat the head and
+// the tail. 16-31 and 129-256 bytes take one taken branch.
 template <bool Stream>
 ZARN_AVX512 void Avx512Copy(const void* source, void* destination, size_t n) {
     const uint8_t* s = static_cast<const uint8_t*>(source);
     uint8_t* d = static_cast<uint8_t*>(destination);
-    if (__builtin_expect(n < 64, 1)) {
-        if (n >= 32) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), a);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), b);
-        } else if (n >= 16) {
+    if (__builtin_expect(n - 32 <= 96, 1)) {
+        const size_t second = n < 64 ? n - 32 : 32;  // 32 bytes on, or the tail
+        const size_t third = n < 64 ? 0 : n - 64;    // 64 bytes back, or the head
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + second));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + third));
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + second), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + third), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), e);
+        return;
+    }
+    if (__builtin_expect(n < 32, 1)) {
+        if (__builtin_expect(n >= 16, 1)) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
@@ -587,17 +599,11 @@ ZARN_AVX512 void Avx512Copy(const void* source, void* destination, size_t n) {
         return;
     }
     if (__builtin_expect(n <= 256, 1)) {
-        if (n <= 128) {
-            const __m512i a = LOADU(s), b = LOADU(s + n - 64);
-            STOREU(d, a);
-            STOREU(d + n - 64, b);
-        } else {
-            const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + n - 128), e = LOADU(s + n - 64);
-            STOREU(d, a);
-            STOREU(d + 64, b);
-            STOREU(d + n - 128, c);
-            STOREU(d + n - 64, e);
-        }
+        const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + n - 128), e = LOADU(s + n - 64);
+        STOREU(d, a);
+        STOREU(d + 64, b);
+        STOREU(d + n - 128, c);
+        STOREU(d + n - 64, e);
         return;
     }
     Avx512CopyLarge<Stream>(s, d, n);
@@ -633,70 +639,49 @@ ZARN_AVX512 __attribute__((noinline)) void Avx512FillLarge(uint8_t* d, size_t fi
     for (; a < stop; a += 64) STOREA(a, va);
 }
 
-// `filled` bytes (whole elements) of `value`, an element of `Size` bytes,
-// from d. The element is broadcast straight from its register (no multiply
-// to replicate it first). Overlapping stores start a whole number of
-// elements from d, so they write the same bytes twice.
-template <int Size>
-ZARN_AVX512 inline void Avx512FillElements(uint8_t* d, size_t filled, uint32_t value) {
+ZARN_AVX512 inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p) {
     uint8_t* const end = d + filled;
+    // 64-128 bytes (rows of 16 to 32 pixels) run straight through.
+    if (__builtin_expect(filled - 64 <= 64, 1)) {
+        const __m512i v = _mm512_set1_epi32(static_cast<int>(p));
+        STOREU(d, v);
+        STOREU(end - 64, v);
+        return;
+    }
     if (__builtin_expect(filled < 64, 1)) {
         if (filled >= 32) {
-            const __m256i v = Size == 1   ? _mm256_set1_epi8(static_cast<char>(value))
-                              : Size == 2 ? _mm256_set1_epi16(static_cast<short>(value))
-                                          : _mm256_set1_epi32(static_cast<int>(value));
+            const __m256i v = _mm256_set1_epi32(static_cast<int>(p));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
         } else if (filled >= 16) {
-            const __m128i v = Size == 1   ? _mm_set1_epi8(static_cast<char>(value))
-                              : Size == 2 ? _mm_set1_epi16(static_cast<short>(value))
-                                          : _mm_set1_epi32(static_cast<int>(value));
+            const __m128i v = _mm_set1_epi32(static_cast<int>(p));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
         } else {
-            const uint32_t p = Size == 1   ? Replicate8(static_cast<uint8_t>(value))
-                               : Size == 2 ? Replicate16(static_cast<uint16_t>(value))
-                                           : value;
             FillSmall(d, filled, p);
         }
         return;
     }
-    if (__builtin_expect(filled <= 256, 1)) {
-        const __m512i v = Size == 1   ? _mm512_set1_epi8(static_cast<char>(value))
-                          : Size == 2 ? _mm512_set1_epi16(static_cast<short>(value))
-                                      : _mm512_set1_epi32(static_cast<int>(value));
-        // As few store bytes as cover the range: the stores, not the
-        // compares, limit these sizes.
-        STOREU(d, v);
-        if (filled <= 128) {
-            if (filled <= 96) {
-                const __m256i w = Size == 1   ? _mm256_set1_epi8(static_cast<char>(value))
-                                  : Size == 2 ? _mm256_set1_epi16(static_cast<short>(value))
-                                              : _mm256_set1_epi32(static_cast<int>(value));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), w);
-            } else {
-                STOREU(end - 64, v);
-            }
-            return;
-        }
-        STOREU(d + 64, v);
-        if (filled > 192) STOREU(d + 128, v);
-        STOREU(end - 64, v);
+    if (__builtin_expect(filled > 256, 0)) {
+        Avx512FillLarge(d, filled, p);
         return;
     }
-    const uint32_t p = Size == 1   ? Replicate8(static_cast<uint8_t>(value))
-                       : Size == 2 ? Replicate16(static_cast<uint16_t>(value))
-                                   : value;
-    Avx512FillLarge(d, filled, p);
+    // 129-256 bytes.
+    const __m512i v = _mm512_set1_epi32(static_cast<int>(p));
+    STOREU(d, v);
+    STOREU(d + 64, v);
+    STOREU(end - 128, v);
+    STOREU(end - 64, v);
 }
 
-ZARN_AVX512 __attribute__((aligned(64))) void Avx512Fill8(void* d, size_t n, uint8_t v) {
-    Avx512FillElements<1>(static_cast<uint8_t*>(d), n, v); }
-ZARN_AVX512 __attribute__((aligned(64))) void Avx512Fill16(void* d, size_t n, uint16_t v) {
-    Avx512FillElements<2>(static_cast<uint8_t*>(d), n & ~size_t{1}, v);
+ZARN_AVX512 void Avx512Fill8(void* d, size_t n, uint8_t v) {
+    Avx512FillPattern(static_cast<uint8_t*>(d), n, Replicate8(v));
 }
-ZARN_AVX512 __attribute__((aligned(64))) void Avx512Fill32(void* d, size_t n, uint32_t v) {
-    Avx512FillElements<4>(static_cast<uint8_t*>(d), n & ~size_t{3}, v);
+ZARN_AVX512 void Avx512Fill16(void* d, size_t n, uint16_t v) {
+    Avx512FillPattern(static_cast<uint8_t*>(d), n & ~size_t{1}, Replicate16(v));
+}
+ZARN_AVX512 void Avx512Fill32(void* d, size_t n, uint32_t v) {
+    Avx512FillPattern(static_cast<uint8_t*>(d), n & ~size_t{3}, v);
 }
 
 #undef LOADU
@@ -723,10 +708,7 @@ bool HasAvx2() {
 
 bool HasAvx512() {
     __builtin_cpu_init();
-    // The byte and word broadcasts need AVX512BW; every processor with
-    // AVX-512 outside the first accelerator cards has it (and AVX512VL).
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512bw");
+    return __builtin_cpu_supports("avx512f");
 }
 
 bool HasFastStrings() {

@@ -51,13 +51,19 @@ void BM_RasterBusyFrame(benchmark::State& state)
     qvd::render::SetTextureAccess(raster_test::TestTextureAccess());
     qvd::render::ResetRendering(&device);
     BusyScene& scene = Scene();
-    double seconds = 0;
+    double seconds = 0, fill_seconds = 0;
+    double best = 1e9;
     int64_t frames = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         raster_test::QueueBusyFrame(scene);
+        const auto t1 = std::chrono::steady_clock::now();
         qvd::render::FlushFrame();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double frame = std::chrono::duration<double>(t2 - t0).count();
+        seconds += frame;
+        fill_seconds += std::chrono::duration<double>(t1 - t0).count();
+        best = std::min(best, frame);
         ++frames;
         benchmark::DoNotOptimize(device.Colour()[0]);
     }
@@ -65,6 +71,10 @@ void BM_RasterBusyFrame(benchmark::State& state)
     qvd::render::SetTextureAccess(qvd::render::DefaultTextureAccess());
     const double ms = seconds * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["ms_per_frame"] = ms;
+    // The queue fill (one thread) of the frame time, and the fastest frame
+    // (the figure least disturbed by other load on the machine).
+    state.counters["fill_ms"] = fill_seconds * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["best_ms"] = best * 1000.0;
     Results()[workers == 1 ? "raster_1" : "raster_all"] = ms;
 }
 

@@ -743,6 +743,11 @@ void LoadGraphicsBankFromMemory(int slot, int32_t bankId, int target, const uint
         an.boxWidth = reader.U16();
         an.boxHeight = reader.U16();
     }
+    // a streamed bank's texture is sized by its first animation
+    if (bank.streamed && (NextPow2(bank.animations[0].width) > kMaxBankImageSide / 2 ||
+                          NextPow2(bank.animations[0].height) > kMaxBankImageSide)) {
+        Fatal(0, 2);
+    }
     DecodeBankImages(reader, target, bank, guard);
     bank.uploadProgress = 0;
     bank.textureReady = target == 0 ? 1 : 0;

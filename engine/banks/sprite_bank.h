@@ -112,7 +112,7 @@ struct SpriteBank {
     uint8_t streamed;
     uint8_t animationCount;
     uint16_t slotIndex;
-    int16_t bankId;
+    int16_t bankId = -1;  // -1: empty
     uint16_t frameCount;
     uint8_t textureReady;
     uint32_t uploadProgress;

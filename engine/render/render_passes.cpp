@@ -5,6 +5,7 @@
 #include "draw/sprite_draw.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level3_tweak.h"
+#include "objects/drawable.h"
 #include "render/stubs_render.h"
 #include "save/options.h"
 #include "stubs/stubs.h"
@@ -52,6 +53,20 @@ void SetUntexturedState(bool blend)
     QVD_SetRenderState(s);
 }
 
+// The mirror image of a record below the water line, from its bank slot.
+void DrawReflection(const Drawable* r, int slot)
+{
+    if (!r || !SpriteBanks[slot].textureReady) {
+        return;
+    }
+    CurrentBank = nullptr;
+    UseBankBlended(&SpriteBanks[slot]);
+    const int32_t x = (r->x >> 9) - ScrollX_Stub();
+    const int32_t y = (r->y - CameraFineY_Stub()) >> 9;
+    DrawFrameReflected(r->firstFrame + r->frameOffset, x, y, r->colourA, r->colourB);
+    CurrentBank = nullptr;
+}
+
 } // namespace
 
 void DrawBackgroundPass()
@@ -90,8 +105,14 @@ void DrawOverlays()
 {
     DrawBlended();
     if (LevelIndex == 1 && RenderTweakValues_Stub.show_reflections) {
-        // the reflections of the ship, the pod and the orbs follow with the player side
         WaterReflectLine = WaterLevel_Stub();
+        if (ReflectShip_Stub) {
+            QVD_SetZ(ReflectShip_Stub->depth);
+        }
+        DrawReflection(ReflectShip_Stub, 3);
+        DrawReflection(ReflectPod_Stub, 4);
+        DrawReflection(ReflectOrbs_Stub[0], 0);
+        DrawReflection(ReflectOrbs_Stub[1], 0);
         CurrentBank = nullptr;
     }
     QVD_SetZ(80000);

@@ -43,6 +43,9 @@ void FoldBackgroundOffsets(int levelIndex);
 // Level 3: the zone of the scroll x and the darkness rising or falling.
 void UpdateLevel3Darkness(int32_t scrollX);
 
+// The debug tools over a level frame, each part switched in the debug menu.
+void DebugOverlay();
+
 // font 1 "highscore_font", 2 and 3 "ranking". Font 3 ignores x and advance
 // (x 388, advance 23). alpha is font 1's colour alpha.
 void DrawSpriteText(int font, int32_t x, int32_t y, const char* text, int32_t advance, uint8_t alpha);

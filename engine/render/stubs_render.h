@@ -33,9 +33,40 @@ void DrawWater_Stub();
 int32_t WaterLevel_Stub();
 // HUD and fog tint module: tints a colour by the fog; returns it unchanged.
 uint32_t FogTint_Stub(uint32_t colour);
+// Player side: the ship's, the pod's and the two orbs' records (null until
+// the player side exists); their reflections are drawn on level 2.
+struct Drawable;
+extern Drawable* ReflectShip_Stub;
+extern Drawable* ReflectPod_Stub;
+extern Drawable* ReflectOrbs_Stub[2];
 // Player side: the frames the ship and the pod show (255 none yet).
 extern uint8_t ShipShownFrame_Stub;
 extern uint8_t PodShownFrame_Stub;
+
+// Debug menu: the entries of its "Debug" group that switch the parts of
+// the debug overlay (all off until the debug menu sets them).
+struct DebugOverlayFlags_Stub {
+    bool showEnemies = false;
+    bool showChains = false;
+    bool showPodSlice = false;
+    bool showBossEnergy = false;
+    bool showSplines = false;
+    bool showNumEnemies = false;
+    bool showPositions = false;
+};
+extern DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
+// Pod: its slice and the tuning key pod.slice_max.
+extern int32_t PodSlice_Stub;
+extern int32_t PodSliceMax_Stub;
+// Score module: the ship's two chain counters (nine digits each) and
+// whether each is running.
+extern uint8_t ChainDigits_Stub[2][9];
+extern bool ChainRunning_Stub[2];
+// Boss energy tweak of the level (enemies_l1.boss1.energy .. enemies_l6.boss6.energy).
+extern int32_t BossEnergyTweak_Stub[6];
+// Debug menu: draws the splines and the menu itself. Draw nothing yet.
+void DebugDrawSplines_Stub();
+void DrawDebugMenu_Stub();
 
 // Tuning keys of the effects that their tweak groups do not hold yet
 // (groups level2, level3, level5, boss1_taktik_zangen). The values are the

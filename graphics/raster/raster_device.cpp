@@ -80,11 +80,12 @@ struct Device::Impl {
     detail::WorkerPool pool;
     // Binned chunks of the scene being executed (kept to reuse their storage).
     std::vector<detail::ChunkBins> chunks;
+    std::vector<std::atomic<bool>> ready;  // per chunk: set up and binned
 
     static constexpr int kBandsPerWorker = 3;
     static constexpr int kMinBandRows = 8;
     // Even, so that the two triangles of a quad rarely fall into two chunks.
-    static constexpr uint32_t kChunkPrimitives = 64;
+    static constexpr uint32_t kChunkPrimitives = 32;
 
     void BindBackBuffer()
     {
@@ -191,24 +192,31 @@ struct Device::Impl {
         }
         // One job: tasks [0, used) set up the chunks, the rest draw the
         // bands. Tasks are taken in order, so when a band task starts every
-        // set-up task has been taken; it waits for the last ones to finish.
+        // set-up task has been taken; it draws each chunk as soon as its
+        // set-up is finished, so that drawing overlaps the last set-ups.
         detail::ChunkBins* bins = chunks.data();
         const int setups = static_cast<int>(used);
-        std::atomic<int> prepared{0};
-        const std::function<void(int)> job = [&, bins, setups, bands, fast, vector](int task) {
+        if (ready.size() < used) {
+            ready = std::vector<std::atomic<bool>>(used);
+        }
+        for (size_t k = 0; k < used; ++k) {
+            ready[k].store(false, std::memory_order_relaxed);
+        }
+        std::atomic<bool>* done = ready.data();
+        const std::function<void(int)> job = [bins, done, setups, bands, fast, vector](int task) {
             if (task < setups) {
                 detail::PrepareChunk(&bins[task], bands, fast);
-                prepared.fetch_add(1, std::memory_order_release);
+                done[task].store(true, std::memory_order_release);
                 return;
             }
-            for (int spins = 0; prepared.load(std::memory_order_acquire) != setups; ++spins) {
-                if (spins < 4096) {
-                    QVD_RASTER_RELAX();
-                } else {
-                    std::this_thread::yield();
-                }
-            }
             for (int k = 0; k < setups; ++k) {
+                for (int spins = 0; !done[k].load(std::memory_order_acquire); ++spins) {
+                    if (spins < 4096) {
+                        QVD_RASTER_RELAX();
+                    } else {
+                        std::this_thread::yield();
+                    }
+                }
                 detail::DrawChunkBand(bins[k], detail::Band{task - setups, bands}, fast, vector);
             }
         };

@@ -293,6 +293,23 @@ void DrawTriangle(const DrawState& s, const TriSetup& t, int row_lo, int row_hi,
         }
     }
 
+    // A rectangle on the fast path: every row has the same columns, so the
+    // rows go to one call that keeps the span set-up for all of them.
+    if (fast && rect != nullptr) {
+        const int64_t di = ib - i_lo, dj = jb - j_lo;
+        uint32_t* cp = s.colour + jb * s.pitch + ib;
+        DepthT* dp = static_cast<DepthT*>(s.depth) + jb * s.depth_pitch + ib;
+        const int64_t rows = je - jb + 1, n = ie - ib + 1;
+        if (!s.textured) {
+            PickFlatRows<DepthT>(s.func, s.blend, span.simd)(span, cp, s.pitch, dp, s.depth_pitch, rows, n, flat_src);
+        } else {
+            PickTexturedRows<DepthT>(s.func, s.blend, CombineIsIdentity(s.op, span.cr, span.cg, span.cb, span.ca),
+                                     span.simd)(span, cp, s.pitch, dp, s.depth_pitch, rows, n, sampler,
+                                                pu.At(di, dj), pu.dy, pv.At(di, dj), pv.dy, pu.dx > 0);
+        }
+        return;
+    }
+
     // Each edge bounds the span of a row from one side; the bound is
     // floor(N(j) / D) with N stepping by S a row, kept as quotient and
     // remainder so that a row costs no division.

@@ -1,4 +1,6 @@
-// The fast path's row spans (scalar, and AVX2 where the processor has it)
+// The fast path's row spans (scalar, and AVX2 where the processor has it:
+// unmodulated and modulated textures and flat colours over either depth
+// format, with the compares Greater, GreaterEqual and Always)
 // and the general path's untextured spans, each templated on the depth
 // type, the compare function and blending. Internal to raster_draw.cpp.
 #pragma once
@@ -28,15 +30,40 @@ struct FastSpan {
 };
 
 #ifdef QVD_RASTER_X86
-// AVX2 form of the forward, unmodulated textured span over 16-bit depth:
-// eight pixels at a time with exactly the scalar arithmetic (alpha test,
-// depth compare F, blend with rounded division by 255). Returns the number
-// of pixels done (a multiple of 8); the caller finishes the rest.
-// kConstant: every pixel's source is t[0] (which passed the alpha test).
-template <int F, bool kBlend, bool kConstant = false>
-__attribute__((target("avx2"))) int64_t IdentitySpanAvx2(const FastSpan& f, uint32_t* cp, uint16_t* dp, int64_t n,
-                                                         const uint32_t* t)
+// Source texels of a vector span.
+enum class SpanSource {
+    kTexels,     // texels unchanged (identity texture stage)
+    kConstant,   // one colour, t[0], that passed the alpha test
+    kModulated,  // texels combined with the span's diffuse colour (f.op, f.cr ..)
+};
+
+// (v + 127) / 255 of 16-bit words v <= 65,280, exactly.
+__attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i v)
 {
+    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+// The texture stage of 16-bit texel words (b, g, r, a per pixel): modulated
+// by the diffuse words, doubled (and saturated) where `doubled` is set.
+__attribute__((target("avx2"))) inline __m256i CombineAvx2(__m256i t16, __m256i diffuse, __m256i doubled)
+{
+    const __m256i p = _mm256_mullo_epi16(t16, diffuse);
+    const __m256i twice =
+        _mm256_min_epu16(_mm256_srli_epi16(_mm256_add_epi16(p, _mm256_set1_epi16(64)), 7), _mm256_set1_epi16(255));
+    return _mm256_blendv_epi8(Div255Avx2(p), twice, doubled);
+}
+
+// AVX2 form of the forward textured span and of the flat span over 16- or
+// 24-bit depth: eight pixels at a time with exactly the scalar arithmetic
+// (texture stage, alpha test, depth compare F, blend with rounded division
+// by 255). Returns the number of pixels done (a multiple of 8); the caller
+// finishes the rest.
+template <class DepthT, int F, bool kBlend, SpanSource kSource>
+__attribute__((target("avx2"))) int64_t SpanAvx2(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n,
+                                                 const uint32_t* t)
+{
+    constexpr bool kConstant = kSource == SpanSource::kConstant;
     const __m256i constant = _mm256_set1_epi32(static_cast<int>(t[0]));
     const __m256i ref = _mm256_set1_epi32(static_cast<int>(f.ref));
     const __m256i depth = _mm256_set1_epi32(static_cast<int>(f.depth));
@@ -44,17 +71,34 @@ __attribute__((target("avx2"))) int64_t IdentitySpanAvx2(const FastSpan& f, uint
     const __m256i zero = _mm256_setzero_si256();
     const __m256i all = _mm256_set1_epi32(-1);
     const __m256i c255 = _mm256_set1_epi16(255);
-    const __m256i c128 = _mm256_set1_epi16(128);
+    // Words b, g, r, a of a pixel: the diffuse channels, and which words take
+    // the doubled modulation (rgb of Modulate2x; alpha always modulates).
+    const __m256i diffuse = _mm256_setr_epi16(
+        static_cast<int16_t>(f.cb), static_cast<int16_t>(f.cg), static_cast<int16_t>(f.cr),
+        static_cast<int16_t>(f.ca), static_cast<int16_t>(f.cb), static_cast<int16_t>(f.cg),
+        static_cast<int16_t>(f.cr), static_cast<int16_t>(f.ca), static_cast<int16_t>(f.cb),
+        static_cast<int16_t>(f.cg), static_cast<int16_t>(f.cr), static_cast<int16_t>(f.ca),
+        static_cast<int16_t>(f.cb), static_cast<int16_t>(f.cg), static_cast<int16_t>(f.cr),
+        static_cast<int16_t>(f.ca));
+    const int16_t dbl = f.op == ColourOp::Modulate2x ? int16_t(-1) : int16_t(0);
+    const __m256i doubled = _mm256_setr_epi16(dbl, dbl, dbl, 0, dbl, dbl, dbl, 0, dbl, dbl, dbl, 0, dbl, dbl, dbl, 0);
     // Replicates each pixel's alpha (word 3 of its four words) to its four words.
     const __m256i alpha_shuffle = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
                                                    6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     int64_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m256i src =
-            kConstant ? constant : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
+        __m256i src = kConstant ? constant : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
+        if constexpr (kSource == SpanSource::kModulated) {
+            src = _mm256_packus_epi16(CombineAvx2(_mm256_unpacklo_epi8(src, zero), diffuse, doubled),
+                                      CombineAvx2(_mm256_unpackhi_epi8(src, zero), diffuse, doubled));
+        }
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + k));
-        const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + k));
-        const __m256i d32 = _mm256_cvtepu16_epi32(d16);
+        __m256i d32;
+        if constexpr (std::is_same_v<DepthT, uint16_t>) {
+            d32 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + k)));
+        } else {
+            d32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + k));
+        }
         __m256i mask = kConstant ? all : _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), ref);
         if constexpr (F == 5) {
             mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(depth, d32));
@@ -66,23 +110,23 @@ __attribute__((target("avx2"))) int64_t IdentitySpanAvx2(const FastSpan& f, uint
         }
         // Depth: the new value where the mask is set.
         const __m256i nd = _mm256_blendv_epi8(d32, depth, mask);
-        const __m128i nd16 = _mm_packus_epi32(_mm256_castsi256_si128(nd), _mm256_extracti128_si256(nd, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + k), nd16);
+        if constexpr (std::is_same_v<DepthT, uint16_t>) {
+            const __m128i nd16 = _mm_packus_epi32(_mm256_castsi256_si128(nd), _mm256_extracti128_si256(nd, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + k), nd16);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + k), nd);
+        }
         __m256i out;
         if constexpr (kBlend) {
             const __m256i s_lo = _mm256_unpacklo_epi8(src, zero), s_hi = _mm256_unpackhi_epi8(src, zero);
             const __m256i d_lo = _mm256_unpacklo_epi8(dst, zero), d_hi = _mm256_unpackhi_epi8(dst, zero);
             const __m256i a_lo = _mm256_shuffle_epi8(s_lo, alpha_shuffle);
             const __m256i a_hi = _mm256_shuffle_epi8(s_hi, alpha_shuffle);
-            __m256i v_lo = _mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
-                                            _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(c255, a_lo)));
-            __m256i v_hi = _mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
-                                            _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(c255, a_hi)));
-            v_lo = _mm256_add_epi16(v_lo, c128);
-            v_hi = _mm256_add_epi16(v_hi, c128);
-            v_lo = _mm256_srli_epi16(_mm256_add_epi16(v_lo, _mm256_srli_epi16(v_lo, 8)), 8);
-            v_hi = _mm256_srli_epi16(_mm256_add_epi16(v_hi, _mm256_srli_epi16(v_hi, 8)), 8);
-            out = _mm256_packus_epi16(v_lo, v_hi);
+            const __m256i v_lo = _mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
+                                                  _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(c255, a_lo)));
+            const __m256i v_hi = _mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
+                                                  _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(c255, a_hi)));
+            out = _mm256_packus_epi16(Div255Avx2(v_lo), Div255Avx2(v_hi));
         } else {
             out = src;
         }
@@ -98,8 +142,10 @@ inline bool HaveAvx2()
     return have;
 }
 #else
-template <int F, bool kBlend, bool kConstant = false>
-int64_t IdentitySpanAvx2(const FastSpan&, uint32_t*, uint16_t*, int64_t, const uint32_t*)
+enum class SpanSource { kTexels, kConstant, kModulated };
+
+template <class DepthT, int F, bool kBlend, SpanSource kSource>
+int64_t SpanAvx2(const FastSpan&, uint32_t*, DepthT*, int64_t, const uint32_t*)
 {
     return 0;  // no vector form: the scalar loop does every pixel
 }
@@ -128,9 +174,10 @@ void FastTexturedSpan(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n, co
             const int64_t run = std::min<int64_t>(n, width - tx);
             const uint32_t* t = row + tx;
             int64_t k = 0;
-            if constexpr (kIdentity && std::is_same_v<DepthT, uint16_t> && (F == 5 || F == 7 || F == 8)) {
+            if constexpr (F == 5 || F == 7 || F == 8) {
                 if (simd_) {
-                    k = IdentitySpanAvx2<F, kBlend>(f, cp, dp, run, t);
+                    k = SpanAvx2<DepthT, F, kBlend, kIdentity ? SpanSource::kTexels : SpanSource::kModulated>(
+                        f, cp, dp, run, t);
                 }
             }
             for (; k < run; ++k) {
@@ -154,9 +201,9 @@ void FastFlatSpan(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n, uint32
 {
     const DepthT depth = static_cast<DepthT>(f.depth);
     int64_t k = 0;
-    if constexpr (std::is_same_v<DepthT, uint16_t> && (F == 5 || F == 7 || F == 8)) {
+    if constexpr (F == 5 || F == 7 || F == 8) {
         if (f.simd) {
-            k = IdentitySpanAvx2<F, kBlend, true>(f, cp, dp, n, &src);
+            k = SpanAvx2<DepthT, F, kBlend, SpanSource::kConstant>(f, cp, dp, n, &src);
         }
     }
     for (; k < n; ++k) {
@@ -250,6 +297,138 @@ FlatSpanFn PickFlat(uint8_t func, bool blend)
     case 7: return blend ? FlatSpanThunk<DepthT, 7, true> : FlatSpanThunk<DepthT, 7, false>;
     case 8: return blend ? FlatSpanThunk<DepthT, 8, true> : FlatSpanThunk<DepthT, 8, false>;
     default: return blend ? FlatSpanThunk<DepthT, 0, true> : FlatSpanThunk<DepthT, 0, false>;
+    }
+}
+
+// A block of rows of one fast-path rectangle: the same columns in every
+// row, texel coordinates stepping by (du, dv) from row to row (16.16; the
+// step along a row is +-1 texel). The vector form keeps the span constants
+// in registers across the rows.
+template <class DepthT, int F, bool kBlend, bool kIdentity>
+inline void TexturedRows(const FastSpan& f0, uint32_t* cp, int pitch, DepthT* dp, int depth_pitch, int64_t rows,
+                         int64_t n, const Sampler& sampler, int64_t u, int64_t du, int64_t v, int64_t dv,
+                         bool forward)
+{
+    const FastSpan f = f0;  // a local copy: the pixel stores cannot alias it
+    for (int64_t r = 0; r < rows; ++r) {
+        const uint32_t* row = sampler.pixels + Wrap(v >> 16, sampler.height) * sampler.pitch;
+        FastTexturedSpan<DepthT, F, kBlend, kIdentity>(f, cp, dp, n, row, Wrap(u >> 16, sampler.width),
+                                                       sampler.width, forward);
+        cp += pitch;
+        dp += depth_pitch;
+        u += du;
+        v += dv;
+    }
+}
+
+template <class DepthT, int F, bool kBlend>
+inline void FlatRows(const FastSpan& f0, uint32_t* cp, int pitch, DepthT* dp, int depth_pitch, int64_t rows,
+                     int64_t n, uint32_t src)
+{
+    const FastSpan f = f0;
+    for (int64_t r = 0; r < rows; ++r) {
+        FastFlatSpan<DepthT, F, kBlend>(f, cp, dp, n, src);
+        cp += pitch;
+        dp += depth_pitch;
+    }
+}
+
+using TexturedRowsFn = void (*)(const FastSpan&, uint32_t*, int, void*, int, int64_t, int64_t, const Sampler&,
+                                int64_t, int64_t, int64_t, int64_t, bool);
+using FlatRowsFn = void (*)(const FastSpan&, uint32_t*, int, void*, int, int64_t, int64_t, uint32_t);
+
+template <class DepthT, int F, bool kBlend, bool kIdentity>
+void TexturedRowsScalar(const FastSpan& f, uint32_t* cp, int pitch, void* dp, int depth_pitch, int64_t rows,
+                        int64_t n, const Sampler& sampler, int64_t u, int64_t du, int64_t v, int64_t dv, bool forward)
+{
+    FastSpan scalar = f;
+    scalar.simd = false;
+    TexturedRows<DepthT, F, kBlend, kIdentity>(scalar, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n,
+                                               sampler, u, du, v, dv, forward);
+}
+
+template <class DepthT, int F, bool kBlend>
+void FlatRowsScalar(const FastSpan& f, uint32_t* cp, int pitch, void* dp, int depth_pitch, int64_t rows, int64_t n,
+                    uint32_t src)
+{
+    FastSpan scalar = f;
+    scalar.simd = false;
+    FlatRows<DepthT, F, kBlend>(scalar, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, src);
+}
+
+#ifdef QVD_RASTER_X86
+template <class DepthT, int F, bool kBlend, bool kIdentity>
+__attribute__((target("avx2"), flatten)) void TexturedRowsAvx2(const FastSpan& f, uint32_t* cp, int pitch, void* dp,
+                                                                int depth_pitch, int64_t rows, int64_t n,
+                                                                const Sampler& sampler, int64_t u, int64_t du,
+                                                                int64_t v, int64_t dv, bool forward)
+{
+    TexturedRows<DepthT, F, kBlend, kIdentity>(f, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, sampler,
+                                               u, du, v, dv, forward);
+}
+
+template <class DepthT, int F, bool kBlend>
+__attribute__((target("avx2"), flatten)) void FlatRowsAvx2(const FastSpan& f, uint32_t* cp, int pitch, void* dp,
+                                                            int depth_pitch, int64_t rows, int64_t n, uint32_t src)
+{
+    FlatRows<DepthT, F, kBlend>(f, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, src);
+}
+#endif
+
+// The row functions for a rectangle; vector: f.simd (the processor has AVX2).
+template <class DepthT, int F, bool kBlend, bool kIdentity>
+TexturedRowsFn PickTexturedRows(bool vector)
+{
+#ifdef QVD_RASTER_X86
+    if (vector && (F == 5 || F == 7 || F == 8)) {
+        return TexturedRowsAvx2<DepthT, F, kBlend, kIdentity>;
+    }
+#endif
+    (void)vector;
+    return TexturedRowsScalar<DepthT, F, kBlend, kIdentity>;
+}
+
+template <class DepthT, int F>
+TexturedRowsFn PickTexturedRows(bool blend, bool identity, bool vector)
+{
+    if (blend) {
+        return identity ? PickTexturedRows<DepthT, F, true, true>(vector)
+                        : PickTexturedRows<DepthT, F, true, false>(vector);
+    }
+    return identity ? PickTexturedRows<DepthT, F, false, true>(vector) : PickTexturedRows<DepthT, F, false, false>(vector);
+}
+
+template <class DepthT>
+TexturedRowsFn PickTexturedRows(uint8_t func, bool blend, bool identity, bool vector)
+{
+    switch (func) {
+    case 5: return PickTexturedRows<DepthT, 5>(blend, identity, vector);
+    case 7: return PickTexturedRows<DepthT, 7>(blend, identity, vector);
+    case 8: return PickTexturedRows<DepthT, 8>(blend, identity, vector);
+    default: return PickTexturedRows<DepthT, 0>(blend, identity, vector);
+    }
+}
+
+template <class DepthT, int F, bool kBlend>
+FlatRowsFn PickFlatRows(bool vector)
+{
+#ifdef QVD_RASTER_X86
+    if (vector && (F == 5 || F == 7 || F == 8)) {
+        return FlatRowsAvx2<DepthT, F, kBlend>;
+    }
+#endif
+    (void)vector;
+    return FlatRowsScalar<DepthT, F, kBlend>;
+}
+
+template <class DepthT>
+FlatRowsFn PickFlatRows(uint8_t func, bool blend, bool vector)
+{
+    switch (func) {
+    case 5: return blend ? PickFlatRows<DepthT, 5, true>(vector) : PickFlatRows<DepthT, 5, false>(vector);
+    case 7: return blend ? PickFlatRows<DepthT, 7, true>(vector) : PickFlatRows<DepthT, 7, false>(vector);
+    case 8: return blend ? PickFlatRows<DepthT, 8, true>(vector) : PickFlatRows<DepthT, 8, false>(vector);
+    default: return blend ? PickFlatRows<DepthT, 0, true>(vector) : PickFlatRows<DepthT, 0, false>(vector);
     }
 }
 

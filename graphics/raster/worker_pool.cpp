@@ -17,7 +17,7 @@ namespace {
 // How long a helper spins for the next job before it sleeps: long enough to
 // bridge the jobs of a flush and a short gap between flushes, short enough
 // that idle helpers do not hold cores between frames.
-constexpr auto kHelperSpin = std::chrono::microseconds(60);
+constexpr auto kHelperSpin = std::chrono::microseconds(1000);
 // How long the caller spins for the helpers' last tasks before it sleeps.
 constexpr auto kCallerSpin = std::chrono::microseconds(500);
 

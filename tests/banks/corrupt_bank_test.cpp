@@ -151,6 +151,21 @@ std::vector<uint8_t> Deflate(size_t n, uint8_t value)
     return out;
 }
 
+TEST_F(BankTest, AStreamedBankWithAHugeFirstAnimationIsRefused)
+{
+    SpbBank b = SimpleBank(1);
+    b.streamed = true;
+    b.animations[0].width = 60000; // its texture would be 131072 x 32
+    ExpectRefused(EncodeSpb(b), "streamed, 60000 wide", 2);
+    b.animations[0].width = 2048;
+    b.animations[0].height = 5000;
+    ExpectRefused(EncodeSpb(b), "streamed, 5000 high", 2);
+    b.animations[0].height = 64;
+    const std::vector<uint8_t> ok = EncodeSpb(b);
+    LoadGraphicsBankFromMemory(11, kMisc1, 0, ok.data(), ok.size());
+    EXPECT_EQ(SpriteBanks[11].texture->texture->width, 4096);
+}
+
 TEST_F(BankTest, BadCompressionIsFatalZeroOne)
 {
     std::vector<uint8_t> garbage = {0};

@@ -488,3 +488,80 @@ TEST_F(AllLevelsTest, Level3LayerColoursFollowTheDarkness)
 }
 
 } // namespace
+
+namespace {
+
+class ReflectionTest : public RenderTest {};
+
+TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
+{
+    zarn_writers::SpbBank ship = banks_test::SimpleBank(2);
+    ship.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFFF0); });
+    WriteBank(3, ship);
+    LoadGraphicsBank(3, 3, 0);
+    Drawable record;
+    record.x = 100 * 512;
+    record.y = 380 * 512; // the mirror image spans 420 .. 388, cut at the line 400
+    record.depth = 30000;
+    record.colourA = 0xFFFFFFFFu;
+    ReflectShip_Stub = &record;
+    LevelIndex = 1;
+    GameOptions.visibility = 0;
+    FadeLevel = 0;
+    PauseFade = 0;
+    ClearDrawLists();
+    BeginFrame(0xFF000000u);
+    DrawOverlays();
+    ReflectShip_Stub = nullptr;
+    EXPECT_EQ(CurrentBank, nullptr);
+    const auto f = Present();
+    EXPECT_EQ(At(f, 110, 399), 0xFF000000u);
+    EXPECT_NE(At(f, 110, 400), 0xFF000000u);
+    EXPECT_NE(At(f, 110, 419), 0xFF000000u);
+    EXPECT_EQ(At(f, 110, 420), 0xFF000000u);
+    // half the alpha: yellow at about half strength over black
+    EXPECT_NEAR(int((At(f, 110, 410) >> 16) & 255), 127, 4);
+}
+
+} // namespace
+
+#include "objects/game_object.h"
+
+namespace {
+
+class DebugOverlayTest : public RenderTest {};
+
+TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
+{
+    DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
+    DebugOverlayFlags_Stub_Values.showPodSlice = true;
+    DebugOverlayFlags_Stub_Values.showBossEnergy = true;
+    PodSlice_Stub = 50;
+    PodSliceMax_Stub = 100;
+    const GameObject saved = Objects.records[0];
+    Objects.records[0].type = 164;
+    Objects.records[0].SetEnergy(250);
+    BossEnergyTweak_Stub[LevelIndex % 6] = 1000;
+    BeginFrame(0xFF808080u);
+    DebugOverlay();
+    const auto f = Present();
+    Objects.records[0] = saved;
+    DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
+    EXPECT_EQ(At(f, 100, 450), 0xFF90A0B8u);  // the slice: 50 of 100 = 320 px
+    EXPECT_EQ(At(f, 330, 450), 0xFF000000u);
+    EXPECT_EQ(At(f, 480, 450), 0xFF0000FFu);  // a tick
+    EXPECT_EQ(At(f, 100, 470), 0xFFFFFF00u);  // the boss: 250 of 1000 = 160 px
+    EXPECT_EQ(At(f, 170, 470), 0xFF000000u);
+    EXPECT_EQ(At(f, 100, 100), 0xFF808080u);
+    // a zero slice_max or boss energy draws no bar instead of dividing by it
+    DebugOverlayFlags_Stub_Values.showPodSlice = true;
+    PodSliceMax_Stub = 0;
+    BeginFrame(0xFF808080u);
+    DebugOverlay();
+    const auto g = Present();
+    DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
+    PodSliceMax_Stub = 100;
+    EXPECT_EQ(At(g, 100, 450), 0xFF808080u);
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "input/key_source.h"
 #include "levelrun/frame_timer.h"
 #include "levelrun/game_tweak.h"
+#include "levelrun/level_state.h"
 #include "startup/library_calls.h"
 #include "startup/main_flow.h"
 #include "test_support.h"
@@ -165,6 +166,9 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     EXPECT_EQ(status, 0) << console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
     EXPECT_EQ(console.find("Fatal Error"), std::string::npos) << console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
     EXPECT_GT(keys.calls(), 400);
+    // It played the first level, a few hundred logic steps, before Escape.
+    EXPECT_EQ(LevelIndex, 0);
+    EXPECT_GE(StepCounter, 200);
     // The tuning was written back, with the dumps of the variables.
     EXPECT_GT(fs::last_write_time(shared), old);
     EXPECT_TRUE(fs::exists(program / "tweak1"));

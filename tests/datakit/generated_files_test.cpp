@@ -7,9 +7,11 @@
 #include <set>
 
 #include "Exception.h"
+#include "String.h"
 #include "banks/sprite_bank.h"
 #include "datakit_fixture.h"
 #include "fatal.h"
+#include "bank_art.h"
 #include "inventory.h"
 #include "level/colmap.h"
 #include "level/enemy_list.h"
@@ -251,7 +253,7 @@ TEST_F(InProgramFolder, PaletteAndFogTablesHaveTheirSizesAndRanges)
     EXPECT_NE(testing_support::ReadFile("l2nebel"), testing_support::ReadFile("l5nebel"));
 }
 
-TEST_F(InProgramFolder, FontsAreTrueTypeFiles)
+TEST_F(InProgramFolder, FontsAreTrueTypeFilesTheLibraryOpens)
 {
     for (const char* font : {"arial.ttf", "font.ttf"}) {
         const std::vector<uint8_t> b = testing_support::ReadFile(font);
@@ -260,6 +262,12 @@ TEST_F(InProgramFolder, FontsAreTrueTypeFiles)
         EXPECT_EQ(b[1], 1);
         EXPECT_EQ(b[2], 0);
         EXPECT_EQ(b[3], 0);
+        // Found in the working folder (the program folder), as the game asks.
+        QVD_Font* f = QVD_CreateFont(String(font), 22, 0, static_cast<QVD_FONT_LOAD_MODE>(8));
+        EXPECT_NE(f, nullptr) << font;
+        if (f) {
+            QVD_FreeFont(f);
+        }
     }
 }
 
@@ -270,6 +278,11 @@ TEST(Generator, WritesTheSameBytesEveryTime)
     datakit::WriteLevels(dir.path() / "bin", report);
     for (const std::string& f : report.files) {
         EXPECT_EQ(testing_support::ReadFile(dir.path() / "bin" / f), testing_support::ReadFile(SharedTree().program / f)) << f;
+    }
+    for (int id : {0, 29, 52}) {
+        const datakit::BankSpec& bank = datakit::BuiltInInventory()[id];
+        EXPECT_EQ(zarn_writers::EncodeSpb(datakit::BuildBank(bank)), testing_support::ReadFile(SharedTree().program / (bank.name + ".spb")))
+            << bank.name;
     }
 }
 

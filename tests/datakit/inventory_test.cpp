@@ -6,6 +6,7 @@
 #include "bank_art.h"
 #include "banks/sprite_bank.h"
 #include "inventory.h"
+#include "level_plan.h"
 #include "objects/object_types.h"
 
 namespace {
@@ -219,6 +220,44 @@ TEST(Inventory, PaintedFramesAreDistinct)
             f += run.count;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Decoded surfaces of banks share a budget of 9,446,000 bytes (fatal error
+// 21 beyond it). The placeholder banks keep well inside it in every level
+// and in the front end.
+uint64_t SurfaceBytes(int id)
+{
+    const BankSpec& b = BuiltInInventory()[id];
+    const datakit::BankLayout l = datakit::LayOutBank(b);
+    return uint64_t(l.width) * l.height * (b.format == 1 ? 1 : 2);
+}
+
+TEST(Inventory, DecodedSurfacesStayInsideThePoolBudget)
+{
+    constexpr uint64_t kBudget = 9446000;
+    // Always held: slots 7..10 and the streamed ship and pod.
+    uint64_t permanent = 0;
+    for (int id : {5, 15, 56, 6, 3, 4}) {
+        permanent += SurfaceBytes(id);
+    }
+    for (int level = 0; level < 6; ++level) {
+        uint64_t bytes = permanent + SurfaceBytes(57 + level);
+        for (const datakit::LevelBank& b : datakit::PlanOfLevel(level).banks) {
+            if (b.sections != 0 || BuiltInInventory()[b.bank].streamed) {
+                bytes += SurfaceBytes(b.bank);
+            }
+        }
+        EXPECT_LT(bytes, kBudget) << "level " << level + 1;
+    }
+    uint64_t frontEnd = permanent;
+    for (int id : {48, 49, 50, 51, 52, 8, 10, 11, 12, 13, 17, 18, 19, 20, 21, 22, 23, 24, 25}) {
+        frontEnd += SurfaceBytes(id);
+    }
+    EXPECT_LT(frontEnd, kBudget);
 }
 
 } // namespace

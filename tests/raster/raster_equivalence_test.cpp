@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "raster_device.h"
@@ -268,6 +269,103 @@ TEST(RasterEquivalence, AnyWorkerCountGivesTheSameFrameOnTallTargets)
                 }
                 ASSERT_EQ(CountDifferences(one, Render(s, 7, false, bits, false, height)), 0)
                     << "seed " << seed << " height " << height << " general path, 7 workers";
+            }
+        }
+    }
+}
+
+// Tinted, unit-step sprites (the modulated vector spans): layered with
+// random tints over a random background, on the back buffer and on a
+// texture target (which keeps alpha), compared with the scalar spans and the
+// general path.
+Frame RenderTinted(uint64_t seed, qvd::raster::ColourOp op, uint32_t func, bool blend, int depth_bits, bool fast,
+                   bool simd, bool to_target)
+{
+    Rng r{seed};
+    TestTexture tex(64, 32);
+    for (uint32_t& p : tex.pixels) {
+        p = RandomColour(r);
+    }
+    const qvd::raster::TextureView view = tex.view();
+    TestTexture target(kW, kH);
+    for (uint32_t& p : target.pixels) {
+        p = r.Next();
+    }
+    const qvd::raster::TargetView target_view{target.pixels.data(), kW, kH, kW};
+    std::vector<Vertex> v;
+    std::vector<uint16_t> idx;
+    for (int q = 0; q < 40; ++q) {
+        const float x = static_cast<float>(r.Range(-30, kW)), y = static_cast<float>(r.Range(-10, kH));
+        const float w = static_cast<float>(r.Range(1, 70)), h = static_cast<float>(r.Range(1, 20));
+        const float u = static_cast<float>(r.Range(-64, 64)), tv = static_cast<float>(r.Range(-32, 32));
+        const uint32_t tint = r.Chance(20) ? 0xFFFFFFFFu : RandomColour(r) | (r.Chance(50) ? 0xFF000000u : 0u);
+        const float z = static_cast<float>(r.Range(0, 65536)) / 65536.0f;
+        const uint16_t base = static_cast<uint16_t>(v.size());
+        for (int k = 0; k < 4; ++k) {
+            const float fx = (k & 1) ? 1.0f : 0.0f, fy = (k & 2) ? 1.0f : 0.0f;
+            v.push_back({x + fx * w, y + fy * h, z, tint, u + fx * w, tv + fy * h});
+        }
+        for (uint16_t i : {0, 1, 2, 1, 2, 3}) {
+            idx.push_back(static_cast<uint16_t>(base + i));
+        }
+    }
+    Device d(kW, kH, depth_bits);
+    d.SetWorkerCount(1);
+    d.SetFastPathEnabled(fast);
+    d.SetSimdEnabled(simd);
+    d.BeginScene();
+    if (to_target) {
+        d.SetRenderTarget(&target_view);
+    }
+    d.Clear(!to_target, true, 0xFF204060u, 0.25f);
+    d.SetTexture(&view);
+    d.SetColourOp(op);
+    d.SetDepthFunc(func);
+    d.SetAlphaBlend(blend);
+    d.SetAlphaRef(static_cast<uint8_t>(r.Chance(50) ? 0 : 0x7F));
+    d.DrawIndexed(Primitive::TriangleList, v.data(), 0, static_cast<uint32_t>(v.size()), idx.data(), 0,
+                  static_cast<uint32_t>(idx.size() / 3));
+    d.EndScene();
+    Frame f;
+    const uint32_t* pixels = to_target ? target.pixels.data() : d.Colour();
+    f.colour.assign(pixels, pixels + kW * kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            f.depth.push_back(to_target ? d.TargetDepthAt(x, y) : d.DepthAt(x, y));
+        }
+    }
+    return f;
+}
+
+TEST(RasterEquivalence, TintedSpritesMatchTheScalarAndGeneralPaths)
+{
+    using qvd::raster::ColourOp;
+    for (ColourOp op : {ColourOp::Modulate2x, ColourOp::Modulate}) {
+        for (uint32_t func : {5u, 7u, 8u, 4u}) {
+            for (int bits : {16, 24}) {
+                for (int blend = 0; blend < 2; ++blend) {
+                    for (int to_target = 0; to_target < 2; ++to_target) {
+                        const uint64_t seed = 1000 + func * 16 + static_cast<uint64_t>(bits + blend * 2 + to_target);
+                        const Frame simd = RenderTinted(seed, op, func, blend != 0, bits, true, true, to_target != 0);
+                        const Frame scalar =
+                            RenderTinted(seed, op, func, blend != 0, bits, true, false, to_target != 0);
+                        const Frame general =
+                            RenderTinted(seed, op, func, blend != 0, bits, false, false, to_target != 0);
+                        const std::string where = "op " + std::to_string(static_cast<int>(op)) + " func " +
+                                                  std::to_string(func) + " depth " + std::to_string(bits) +
+                                                  " blend " + std::to_string(blend) + " target " +
+                                                  std::to_string(to_target);
+                        ASSERT_EQ(CountDifferences(general, scalar), 0) << where;
+                        ASSERT_EQ(CountDifferences(general, simd), 0) << where;
+                        if (to_target == 0) {  // not a frame of the clear colour alone
+                            int changed = 0;
+                            for (uint32_t p : simd.colour) {
+                                changed += p != 0xFF204060u;
+                            }
+                            EXPECT_GT(changed, kW * kH / 10) << where;
+                        }
+                    }
+                }
             }
         }
     }

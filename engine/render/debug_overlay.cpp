@@ -1,0 +1,167 @@
+// The debug overlay: enemy placements, chains, the pod's slice, the boss's
+// energy, splines, counters and positions, then the debug menu.
+#include <algorithm>
+#include <cstdio>
+
+#include "level/level.h"
+#include "levelrun/level_state.h"
+#include "objects/game_object.h"
+#include "objects/object_types.h"
+#include "render/render_passes.h"
+#include "render/stubs_render.h"
+#include "startup/main_flow.h"
+#include "stubs/stubs.h"
+#include "vantrel_qvd.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int32_t kNearest = 131071;
+
+int32_t g_z = 0;
+
+// Depth grows as the overlay draws; it stays inside the buffer's range.
+void Step(int32_t dz)
+{
+    g_z = std::min(g_z + dz, kNearest);
+    QVD_SetZ(g_z);
+}
+
+void Text(int32_t x, int32_t y, const char* text)
+{
+    QVD_Font* font = static_cast<QVD_Font*>(MenuFont);
+    if (!font) {
+        return;
+    }
+    font->Print(x, y, text, kBlack);
+    Step(2);
+    font->Print(x + 2, y + 2, text, kWhite);
+}
+
+void UntexturedState()
+{
+    QVD_RenderState s{};
+    s.alphaBlend = 1;
+    s.depthFunc = QVD_CMP_GREATER;
+    QVD_SetRenderState(s);
+}
+
+void Ticks(int32_t y)
+{
+    for (int32_t x : {160, 320, 480}) {
+        QVD_DrawRect(QVGR::Rect{x, y, 1, 20}, 0xFF0000FFu);
+    }
+}
+
+int32_t Width(const char* text)
+{
+    QVD_Font* font = static_cast<QVD_Font*>(MenuFont);
+    return font ? font->TextWidth(text) : 0;
+}
+
+void ShowEnemies()
+{
+    const int32_t scrollX = ScrollX_Stub();
+    const int32_t cameraY = CameraFineY_Stub() >> 9;
+    for (const EnemyPlacement& p : ActiveLevel.placements) {
+        if (p.type == 0 || p.type >= kObjectTypeCount) {
+            continue;
+        }
+        const int32_t x0 = p.triggerX + p.xOffset - scrollX, y0 = p.y - cameraY;
+        char where[32], params[40];
+        std::snprintf(where, sizeof where, "%d, %d", p.triggerX + p.xOffset, int(p.y));
+        std::snprintf(params, sizeof params, "<%d, %d, %d, %d>", p.p1, p.p2, p.p3, p.p4);
+        const int32_t w = 12 + std::max(Width(where), Width(params));
+        QVD_DrawRect(QVGR::Rect{x0, y0, w, 70}, kBlack);
+        Step(2);
+        QVD_DrawBox(QVGR::Rect{x0, y0, w, 70}, kBlack);
+        QVD_DrawBox(QVGR::Rect{x0 + 1, y0 + 1, w - 2, 68}, kWhite);
+        QVD_DrawRect(QVGR::Rect{x0, y0, 5, 5}, 0xFFFF0000u);
+        QVD_DrawRect(QVGR::Rect{x0 + 1, y0 + 1, 3, 3}, 0xFFFFFF00u);
+        Text(x0 + 3, y0 + 3, ObjectTypeTable[p.type].name);
+        Text(x0 + 3, y0 + 23, where);
+        Text(x0 + 3, y0 + 43, params);
+    }
+}
+
+void ShowChains()
+{
+    for (int c = 0; c < 2; ++c) {
+        char line[16];
+        if (ChainRunning_Stub[c]) {
+            for (int i = 0; i < 9; ++i) {
+                line[i] = char('0' + ChainDigits_Stub[c][i] % 10);
+            }
+            line[9] = 0;
+        } else {
+            std::snprintf(line, sizeof line, "---");
+        }
+        Text(0, 40 + 20 * c, line);
+    }
+}
+
+GameObject* FirstBoss()
+{
+    for (GameObject& o : Objects.records) {
+        if (o.type != 0 && (ObjectTypeTable[o.type].kind == 7 || o.type == 164 || o.type == 174)) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DebugOverlay()
+{
+    const DebugOverlayFlags_Stub& f = DebugOverlayFlags_Stub_Values;
+    g_z = 130971;
+    QVD_SetZ(g_z);
+    UntexturedState();
+    if (f.showEnemies) {
+        ShowEnemies();
+    }
+    if (f.showChains) {
+        ShowChains();
+    }
+    if (f.showPodSlice && PodSliceMax_Stub > 0) {
+        QVD_SetZ(130050);
+        QVD_DrawRect(QVGR::Rect{0, 440, 640, 20}, kBlack);
+        QVD_SetZ(130060);
+        QVD_DrawRect(QVGR::Rect{0, 440, int32_t(int64_t(PodSlice_Stub) * 640 / PodSliceMax_Stub), 20},
+                     0xFF90A0B8u);
+        QVD_SetZ(130070);
+        Ticks(440);
+        QVD_SetZ(g_z);
+    }
+    if (f.showBossEnergy) {
+        const int32_t full = BossEnergyTweak_Stub[LevelIndex % 6];
+        if (GameObject* boss = FirstBoss(); boss && full > 0) {
+            QVD_DrawRect(QVGR::Rect{0, 460, 640, 20}, kBlack);
+            Step(2);
+            QVD_DrawRect(QVGR::Rect{0, 460, int32_t(int64_t(boss->Energy()) * 640 / full), 20}, 0xFFFFFF00u);
+            Step(2);
+            Ticks(460);
+        }
+    }
+    if (f.showSplines) {
+        DebugDrawSplines_Stub();
+    }
+    if (f.showNumEnemies) {
+        char line[32];
+        std::snprintf(line, sizeof line, "E: %u", unsigned(Objects.count));
+        Text(312, 12, line);
+        std::snprintf(line, sizeof line, "B: %u", unsigned(BulletCount));
+        Text(312, 32, line);
+    }
+    if (f.showPositions) {
+        char line[32];
+        std::snprintf(line, sizeof line, "SX: %d", int(ScrollX_Stub()));
+        Text(512, 12, line);
+        std::snprintf(line, sizeof line, "Ti: %u", unsigned(StepCounter));
+        Text(512, 32, line);
+    }
+    QVD_SetZ(kNearest);
+    DrawDebugMenu_Stub();
+}
