@@ -23,9 +23,7 @@ const LibraryCalls kLibrary = {
     },
     [] { QVD_UpdateInput(); },
     [] { return QVD_GetEvent() != nullptr; },
-    // QVD_ClearBuffers: not exported by the library yet; installed here as
-    // soon as it is (the frame timer's depth clear is skipped until then).
-    nullptr,
+    [](uint32_t which, uint32_t colour, float z) { QVD_ClearBuffers(which, colour, z); },
     [] { QVD_NextFrame(); },
 };
 

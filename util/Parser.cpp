@@ -2,6 +2,10 @@
 
 void Parser::Open(FILE* stream, const char* fileName) { tokenizer.Open(stream, fileName); }
 
+void Parser::OpenMemory(const void* bytes, uint32_t length, const char* fileName) {
+    tokenizer.OpenMemory(bytes, length, fileName);
+}
+
 void Parser::Close() { tokenizer.Close(); }
 
 void Parser::Next() { tokenizer.GetNextToken(current); }

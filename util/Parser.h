@@ -15,6 +15,9 @@ class Parser {
 public:
     // Opens the tokenizer on the stream (the stream stays the caller's).
     void Open(FILE* stream, const char* fileName = nullptr);
+    // Opens the tokenizer on bytes in memory (Tokenizer::OpenMemory: not
+    // copied, kept by the caller until Close).
+    void OpenMemory(const void* bytes, uint32_t length, const char* fileName = nullptr);
     // Forgets the stream.
     void Close();
 

@@ -1,5 +1,6 @@
 #include "Tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -70,16 +71,51 @@ void Tokenizer::Open(FILE* stream, const char* name) {
     endPassed = 0;
     size = 0;
     fileName.Assign(name);
+    buffer_.clear();
     if (file != nullptr) {
         if (std::fseek(file, 0, SEEK_END) == 0) {
             const long end = std::ftell(file);
             if (end > 0) size = end > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(end);
         }
         std::fseek(file, 0, SEEK_SET);
+        // Block reads up to the measured size; the buffer grows with what the
+        // stream actually delivers, so a size that promises more than the
+        // stream holds costs no memory.
+        constexpr size_t kBlock = 65536;
+        size_t got = 0;
+        while (got < size) {
+            const size_t want = std::min<size_t>(kBlock, size - got);
+            buffer_.resize(got + want);
+            const size_t n = std::fread(buffer_.data() + got, 1, want, file);
+            got += n;
+            if (n < want) break;
+        }
+        buffer_.resize(got);
     }
+    external_ = nullptr;
+    available_ = static_cast<uint32_t>(buffer_.size());
 }
 
-void Tokenizer::Close() { file = nullptr; }
+void Tokenizer::OpenMemory(const void* bytes, uint32_t length, const char* name) {
+    ResetCharClasses();
+    file = nullptr;
+    position = 0;
+    line = 1;
+    endPassed = 0;
+    fileName.Assign(name);
+    buffer_.clear();
+    external_ = static_cast<const unsigned char*>(bytes);
+    size = bytes != nullptr ? length : 0;
+    available_ = size;
+}
+
+void Tokenizer::Close() {
+    file = nullptr;
+    external_ = nullptr;
+    available_ = 0;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}
 
 TokenizerState Tokenizer::SaveState() const { return TokenizerState{position, line, endPassed}; }
 
@@ -87,7 +123,6 @@ void Tokenizer::RestoreState(const TokenizerState& state) {
     position = state.position;
     line = state.line;
     endPassed = state.endPassed;
-    if (file != nullptr) std::fseek(file, static_cast<long>(position), SEEK_SET);
 }
 
 bool Tokenizer::HasBytesLeft(uint32_t n) const { return uint64_t{position} + n <= size; }
@@ -99,27 +134,38 @@ void Tokenizer::Fail(const char* message) const {
     throw ParseException(text);
 }
 
-int Tokenizer::ReadChar() {
-    const int c = file != nullptr ? std::fgetc(file) : EOF;
-    if (c == EOF) {
-        // The size measured at Open promised more bytes: the file shrank or
-        // the stream failed.
-        char text[kExceptionMessageSize];
-        if (fileName.IsEmpty()) {
-            std::snprintf(text, sizeof text, "Tokenizer: Read failed at offset %u", position);
-        } else {
-            std::snprintf(text, sizeof text, "Tokenizer: Read failed (file \"%s\", offset %u)", fileName.Text(),
-                          position);
-        }
-        throw FileIOException(text);
+// The size measured at Open promised more bytes than the stream delivered:
+// the file shrank or the stream failed.
+void Tokenizer::ReadFailed() const {
+    char text[kExceptionMessageSize];
+    if (fileName.IsEmpty()) {
+        std::snprintf(text, sizeof text, "Tokenizer: Read failed at offset %u", position);
+    } else {
+        std::snprintf(text, sizeof text, "Tokenizer: Read failed (file \"%s\", offset %u)", fileName.Text(), position);
     }
-    ++position;
-    return c;
+    throw FileIOException(text);
 }
 
-void Tokenizer::UngetChar() {
-    --position;
-    if (file != nullptr) std::fseek(file, static_cast<long>(position), SEEK_SET);
+inline int Tokenizer::ReadChar() {
+    if (position >= available_) ReadFailed();
+    return Bytes()[position++];
+}
+
+inline void Tokenizer::UngetChar() { --position; }
+
+// The token text is the bytes [start, start + length) of the input. A text
+// holding a 0 byte is appended byte by byte, which keeps the 0s (AssignN
+// would stop at the first).
+void Tokenizer::AssignText(Token& token, uint32_t start, uint32_t length) const {
+    const char* bytes = reinterpret_cast<const char*>(Bytes() + start);
+    if (length == 0) {
+        token.text.Clear();
+    } else if (std::memchr(bytes, 0, length) == nullptr) {
+        token.text.AssignN(bytes, length);
+    } else {
+        token.text.Clear();
+        for (uint32_t i = 0; i < length; ++i) token.text.AppendChar(bytes[i]);
+    }
 }
 
 // A line end, special, white-space or comment-starter character ends a name
@@ -133,13 +179,12 @@ void Tokenizer::SkipLine() {
     // The line end itself is left in the stream, so that it is counted and
     // returned as a line-end token like any other: a comment after a value
     // reads the same with LF and CR LF line ends.
-    while (position < size) {
-        const int c = ReadChar();
-        if (c == '\n' || c == '\r') {
-            UngetChar();
-            return;
-        }
-    }
+    const unsigned char* data = Bytes();
+    const uint32_t end = ReadableEnd();
+    uint32_t i = position;
+    while (i < end && data[i] != '\n' && data[i] != '\r') ++i;
+    position = i;
+    if (i < size && i == end) ReadFailed();  // the stream ran short
 }
 
 void Tokenizer::PassUntilXMLCommentEnd() {
@@ -156,32 +201,45 @@ void Tokenizer::PassUntilXMLCommentEnd() {
     Fail("PassUntilXMLCommentEnd(): File end reached");
 }
 
+// Both scans find the token's end in the buffer first and then take its
+// text in one piece. A failure leaves the position where a byte-by-byte read
+// would have stopped: just past the byte that did not fit or ended the line.
 void Tokenizer::ReadStringToken(Token& token) {
     token.type = TokenType::String;
-    token.text.Clear();
-    for (;;) {
-        if (position >= size) Fail("ReadStringToken(): End of file reached");
-        const int c = ReadChar();
-        if (c == '"') return;
-        if (c == '\n' || c == '\r') Fail("ReadStringToken(): End of line reached");
-        if (token.text.Length() >= kMaxTokenLength) Fail("ReadStringToken(): Token too long");
-        token.text.AppendChar(static_cast<char>(c));
+    const uint32_t start = position;
+    const unsigned char* data = Bytes();
+    const uint32_t end = ReadableEnd();
+    uint32_t i = start;
+    while (i < end && data[i] != '"' && data[i] != '\n' && data[i] != '\r') ++i;
+    if (i - start > kMaxTokenLength) {
+        AssignText(token, start, kMaxTokenLength);
+        position = start + kMaxTokenLength + 1;
+        Fail("ReadStringToken(): Token too long");
     }
+    AssignText(token, start, i - start);
+    position = i;
+    if (i >= size) Fail("ReadStringToken(): End of file reached");
+    const int c = ReadChar();  // throws when the stream ran short
+    if (c == '"') return;
+    Fail("ReadStringToken(): End of line reached");
 }
 
 void Tokenizer::ReadNameToken(Token& token, int first) {
+    (void)first;  // the byte just read, at position - 1
     token.type = TokenType::Name;
-    token.text.Clear();
-    token.text.AppendChar(static_cast<char>(first));
-    while (position < size) {
-        const int c = ReadChar();
-        if (EndsToken(c)) {
-            UngetChar();
-            break;
-        }
-        if (token.text.Length() >= kMaxTokenLength) Fail("ReadNameToken(): Token too long");
-        token.text.AppendChar(static_cast<char>(c));
+    const uint32_t start = position - 1;
+    const unsigned char* data = Bytes();
+    const uint32_t end = ReadableEnd();
+    uint32_t i = position;
+    while (i < end && !EndsToken(data[i])) ++i;
+    if (i - start > kMaxTokenLength) {
+        AssignText(token, start, kMaxTokenLength);
+        position = start + kMaxTokenLength + 1;
+        Fail("ReadNameToken(): Token too long");
     }
+    AssignText(token, start, i - start);
+    position = i;
+    if (i < size && i == end) ReadFailed();  // the stream ran short
 }
 
 void Tokenizer::ReadNumberToken(Token& token, int first) {

@@ -1,9 +1,11 @@
 // Splits a text file into tokens: names, quoted strings, integers, reals,
 // one-character specials, keywords, line ends and the end of the file.
 //
-// The file is read one byte at a time through a C stream that the caller
-// opens and closes. Three 256-entry character-class tables and six option
-// flags configure it; the caller may change them directly after Open.
+// Open reads the caller's C stream whole into a buffer of its own (one seek
+// to measure it, then block reads), and tokens are scanned from that buffer;
+// OpenMemory scans the caller's bytes in place. Three 256-entry
+// character-class tables and six option flags configure it; the caller may
+// change them directly after Open.
 // Errors throw ParseException; when Open was given a file name, each message
 // ends with the file name and line, e.g.
 //   ReadStringToken(): End of line reached (file "levels.txt", line 3)
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "Exception.h"
 #include "String.h"
@@ -70,10 +73,17 @@ public:
     Tokenizer();
 
     // Resets classes and flags to the defaults, attaches the stream at byte 0
-    // (line 1) and measures its size. `fileName` (optional, copied) is only
-    // used to name the file in error messages.
+    // (line 1), measures its size and reads it into the tokenizer's buffer.
+    // The stream stays the caller's; where its own position is left
+    // afterwards is unspecified (the tokenizer never reads it again).
+    // `fileName` (optional, copied) is only used to name the file in error
+    // messages. When the stream delivers fewer bytes than it measured, the
+    // first read past them throws FileIOException.
     void Open(FILE* stream, const char* fileName = nullptr);
-    // Forgets the stream (does not close it).
+    // As Open, over `length` bytes that the caller keeps unchanged and alive
+    // until Close or the next Open (they are not copied).
+    void OpenMemory(const void* bytes, uint32_t length, const char* fileName = nullptr);
+    // Forgets the stream or bytes (does not close the stream).
     void Close();
 
     // Default classes: specials : > < , ) ( ^ | & * / - + = } { and the
@@ -87,7 +97,7 @@ public:
     void SetQuotedStrings(bool on) { quotedStrings = on; }
 
     TokenizerState SaveState() const;
-    // Restores position, line and end-passed flag and seeks the stream.
+    // Restores position, line and end-passed flag.
     void RestoreState(const TokenizerState& state);
 
     // Reads the next token. Throws ParseException on malformed text and
@@ -124,9 +134,20 @@ public:
 private:
     int ReadChar();
     void UngetChar();
+    [[noreturn]] void ReadFailed() const;
+    uint32_t ReadableEnd() const { return available_ < size ? available_ : size; }
+    void AssignText(Token& token, uint32_t start, uint32_t length) const;
     void PassUntilXMLCommentEnd();
     void ReadStringToken(Token& token);
     void ReadNumberToken(Token& token, int first);
     void ReadNameToken(Token& token, int first);
     bool EndsToken(int c) const;
+
+    // The input: the caller's bytes (OpenMemory) or else the buffer. Kept as
+    // two members so that a copied tokenizer reads its own copy.
+    const unsigned char* Bytes() const { return external_ != nullptr ? external_ : buffer_.data(); }
+
+    std::vector<unsigned char> buffer_;  // the stream's bytes (Open)
+    const unsigned char* external_ = nullptr;
+    uint32_t available_ = 0;  // bytes readable; below size when the stream ran short
 };

@@ -53,6 +53,7 @@ void BM_RasterBusyFrame(benchmark::State& state)
     BusyScene& scene = Scene();
     double seconds = 0, fill_seconds = 0;
     double best = 1e9;
+    std::vector<double> times;
     int64_t frames = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -64,6 +65,7 @@ void BM_RasterBusyFrame(benchmark::State& state)
         seconds += frame;
         fill_seconds += std::chrono::duration<double>(t1 - t0).count();
         best = std::min(best, frame);
+        times.push_back(frame);
         ++frames;
         benchmark::DoNotOptimize(device.Colour()[0]);
     }
@@ -71,11 +73,15 @@ void BM_RasterBusyFrame(benchmark::State& state)
     qvd::render::SetTextureAccess(qvd::render::DefaultTextureAccess());
     const double ms = seconds * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["ms_per_frame"] = ms;
-    // The queue fill (one thread) of the frame time, and the fastest frame
-    // (the figure least disturbed by other load on the machine).
+    // The queue fill (one thread) of the frame time, the fastest and the
+    // median frame (figures less disturbed by other load on the machine).
     state.counters["fill_ms"] = fill_seconds * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["best_ms"] = best * 1000.0;
-    Results()[workers == 1 ? "raster_1" : "raster_all"] = ms;
+    if (!times.empty()) {
+        std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(times.size() / 2), times.end());
+        state.counters["median_ms"] = times[times.size() / 2] * 1000.0;
+    }
+    Results()[workers == 1 ? "raster_1" : (workers == AllCores() ? "raster_all" : "raster_default")] = ms;
 }
 
 // Premultiplied copy of an ARGB image as a pixman image (kept alive with it).
@@ -170,6 +176,12 @@ BENCHMARK(BM_PixmanBusyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (AllCores() > 8) {  // the device's default worker count, min(cores, 8)
+        benchmark::RegisterBenchmark("BM_RasterBusyFrame", BM_RasterBusyFrame)
+            ->Arg(8)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
@@ -181,6 +193,9 @@ int main(int argc, char** argv)
                     r["raster_1"], AllCores(), r["raster_all"], r["pixman"]);
         std::printf("ratio pixman / raster: %.2f (1 worker), %.2f (all cores)\n", r["pixman"] / r["raster_1"],
                     r["pixman"] / r["raster_all"]);
+        if (r.count("raster_default")) {
+            std::printf("raster 8 workers (the default) %.3f ms\n", r["raster_default"]);
+        }
     }
     return 0;
 }

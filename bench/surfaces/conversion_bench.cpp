@@ -4,10 +4,13 @@
 // conversion of the same images (PIXMAN_OP_SRC; pixman has no colour key,
 // so keyed pairs are compared with its plain conversion). At the end the
 // ratios are printed: below 1 means the generated code is faster. "gen" is a
-// whole conversion with fresh code, "code" the generated loops alone.
+// whole conversion as the library makes it again and again (set up, the
+// thread's cached code found and run: no system call), "first" the first
+// conversion of its kind (code written, pages mapped and protected, run).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -93,9 +96,9 @@ Images MakeImages(const Pair& p)
     return im;
 }
 
-// A new job every time, its code written and its pages switched from
-// read-write to read-execute as for any conversion the library makes.
-void Generated(benchmark::State& state, const Pair& pair)
+// The first job of its kind every time: the cache is dropped, so the code is
+// written into new pages that are switched to read-execute.
+void GeneratedFirst(benchmark::State& state, const Pair& pair)
 {
     Images im = MakeImages(pair);
     SetEngine(Engine::Generated);
@@ -110,9 +113,8 @@ void Generated(benchmark::State& state, const Pair& pair)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-// The same job again and again, its code left in place: the speed of the
-// generated loops themselves.
-void GeneratedCode(benchmark::State& state, const Pair& pair)
+// A job whose kind ran before: what every conversion after the first costs.
+void Generated(benchmark::State& state, const Pair& pair)
 {
     Images im = MakeImages(pair);
     SetEngine(Engine::Generated);
@@ -159,17 +161,21 @@ void Pixman(benchmark::State& state, const Pair& pair)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-// Keeps each benchmark's time per iteration (the median when repeated) for
-// the ratio table.
+// Keeps each benchmark's time per iteration for the ratio table: when
+// repeated, the fastest repetition (on a shared, busy machine the least
+// disturbed one; run with --benchmark_enable_random_interleaving so that
+// both sides of a ratio see the same load), else the median.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& r : runs) {
             const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
                 times[name] = r.GetAdjustedRealTime();
                 medians.insert(name);
+            } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !medians.count(name)) {
+                times[name] = r.GetAdjustedRealTime();
             } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name)) {
                 times[name] = r.GetAdjustedRealTime();
             }
@@ -182,23 +188,28 @@ public:
 
 } // namespace
 
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 int main(int argc, char** argv)
 {
     for (const auto& p : kPairs) {
-        benchmark::RegisterBenchmark((std::string("generated/") + p.name).c_str(), Generated, p)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("generated-code/") + p.name).c_str(), GeneratedCode, p)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("reference/") + p.name).c_str(), Reference, p)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("pixman/") + p.name).c_str(), Pixman, p)->Unit(benchmark::kMicrosecond);
+        const std::pair<const char*, void (*)(benchmark::State&, const Pair&)> kinds[] = {
+            {"generated/", Generated}, {"generated-first/", GeneratedFirst}, {"reference/", Reference},
+            {"pixman/", Pixman}};
+        for (const auto& [prefix, fn] : kinds)
+            benchmark::RegisterBenchmark((std::string(prefix) + p.name).c_str(), fn, p)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", Fastest);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-26s %12s %12s %12s\n", "pair (640 x 480)", "gen/pixman", "code/pixman", "gen/ref");
+    std::printf("\n%-26s %12s %12s %12s\n", "pair (640 x 480)", "gen/pixman", "first/pixman", "gen/ref");
     for (const auto& p : kPairs) {
         const auto g = reporter.times.find(std::string("generated/") + p.name);
         const auto x = reporter.times.find(std::string("pixman/") + p.name);
         const auto r = reporter.times.find(std::string("reference/") + p.name);
-        const auto k = reporter.times.find(std::string("generated-code/") + p.name);
+        const auto k = reporter.times.find(std::string("generated-first/") + p.name);
         if (g == reporter.times.end() || x == reporter.times.end() || r == reporter.times.end() ||
             k == reporter.times.end())
             continue;

@@ -26,6 +26,12 @@
 #include "stubs/stubs.h"
 #include "collision/shot_pass.h"
 #include "level/colmap.h"
+#include "level/level.h"
+#include "level/scroll.h"
+#include "banks/level_banks.h"
+#include "banks/sprite_bank.h"
+#include "draw/draw_lists.h"
+#include "render/render_passes.h"
 
 namespace {
 
@@ -33,6 +39,7 @@ StepObserver g_stepObserver = nullptr;
 uint32_t g_frames = 0;
 
 constexpr int32_t kUploadBudget = 98304;
+constexpr int32_t kBankSubmenu = 5; // "submenu", the pause dialog's bank
 
 // Local state of one call of PlayLevel.
 struct RunState {
@@ -99,20 +106,34 @@ bool ShipDied() { return Player_Stub.dyingCounter >= PlayerTweak.explode_time_wi
 void CopyWaitingBankTextures()
 {
     for (int slot = 0; slot < 34; ++slot) {
-        if (BankTexturePending_Stub(slot)) {
-            CopySurfaceToBankTexture_Stub(slot);
+        if (BankTexturePending(slot)) {
+            TraceCall("CopySurfaceToBankTexture");
+            CopySurfaceToBankTexture(slot);
         }
+    }
+}
+
+// The pause and the end of a run: the current section's textures are
+// freed, newest first.
+void ReleaseSectionTextures()
+{
+    TraceCall("SectionBanksReleaseTextures");
+    if (CurrentSection >= 0) {
+        SectionBanksFreeAll(SectionBankList(LevelIndex), CurrentSection);
     }
 }
 
 void SectionCheck()
 {
-    const int32_t section = SectionIndexFor(SectionStartList_Stub(), ScrollX_Stub());
+    const int32_t section = SectionIndexFor(SectionStarts(LevelIndex), ActiveLevel.scrollX);
     if (section != CurrentSection) {
+        const BankListEntry* list = SectionBankList(LevelIndex);
         if (CurrentSection != -1) {
-            SectionBanksLeave_Stub(section);
+            TraceCall("SectionBanksLeave");
+            SectionBanksLeave(list, CurrentSection, section);
         }
-        SectionBanksEnter_Stub(CurrentSection, section);
+        TraceCall("SectionBanksEnter");
+        SectionBanksEnter(list, section, CurrentSection);
         CurrentSection = section;
     }
 }
@@ -120,11 +141,15 @@ void SectionCheck()
 void LoadLevel(RunState& run)
 {
     LevelIndex = run.session->level;
-    LevelLoad_Stub(LevelIndex);
-    LevelBanksLoad_Stub(0);
-    LevelBanksLoad_Stub(1);
+    TraceCall("LevelLoad");
+    LevelLoad(ActiveLevel, LevelIndex);
+    TraceCall("LevelBanksLoad");
+    LevelBanksLoad(LevelBankList(LevelIndex), 0);
+    TraceCall("LevelBanksLoad");
+    LevelBanksLoad(SectionBankList(LevelIndex), 1);
     CurrentSection = -1;
-    LoadBankById_Stub(57 + LevelIndex);
+    TraceCall("LoadBankById");
+    LoadBankById(57 + LevelIndex, 1);
     if (LevelIndex == 1 || LevelIndex == 4) {
         if (!LoadFogFile(LevelIndex == 1 ? "l2nebel" : "l5nebel")) {
             Fatal(31, LevelIndex);
@@ -165,7 +190,8 @@ void RestartSetUp(RunState& run)
     // 2. boss flags, streamed frame requests
     StageEndState = 0;
     BossDefeated = 0;
-    ResetStreamedFrameRequests_Stub();
+    TraceCall("ResetStreamedFrameRequests");
+    ResetStreamedFrameRequests();
     // The generators are reset before anything draws on them (the star
     // field included), so that every start replays identically.
     ResetRandomGenerators();
@@ -173,9 +199,7 @@ void RestartSetUp(RunState& run)
     run.water = false;
     switch (L) {
     case 0:
-        if (FindSpriteBank_Stub(41) < 0) {
-            Fatal(18, 41);
-        }
+        FindSpriteBank(kBankBg1b); // fatal error 18 when "bg1b" is missing
         InitStars_Stub();
         break;
     case 1:
@@ -194,7 +218,7 @@ void RestartSetUp(RunState& run)
     // 4. start x
     int32_t startX;
     if (run.firstStart) {
-        startX = run.useCheckpoint ? CheckpointX_Stub(run.session->checkpoint) : run.explicitX;
+        startX = run.useCheckpoint ? CheckpointX(run.session->checkpoint) : run.explicitX;
     } else {
         startX = Player_Stub.checkpointX;
     }
@@ -213,8 +237,9 @@ void RestartSetUp(RunState& run)
     BossPresent = 0;
     StepCounter = 0;
     // 7. draw lists
-    ClearDrawLists_Stub();
-    AddToDrawLists_Stub(HudRecord, false);
+    TraceCall("ClearDrawLists");
+    ClearDrawLists();
+    AddToDrawLists(HudRecord, false);
     // 8. generators
     ResetRandomGenerators();
     // 9. player shots
@@ -224,7 +249,8 @@ void RestartSetUp(RunState& run)
     ResetObjects(Objects);
     // 11. ship, scroll, water
     InitPlayer_Stub(scrollStart);
-    LevelResetTo_Stub(scrollStart);
+    TraceCall("LevelResetTo");
+    LevelResetTo(ActiveLevel, scrollStart);
     InitWaterLevel_Stub(run.water);
     // 12. music
     if (CurrentMusicTrack() != 2 * L) {
@@ -232,7 +258,8 @@ void RestartSetUp(RunState& run)
         ResumeLevelMusic();
     }
     // 13. pre-spawn, pod, orbs
-    LevelPreSpawn_Stub();
+    TraceCall("LevelPreSpawn");
+    LevelPreSpawn(ActiveLevel);
     InitPod_Stub();
     InitPad_Stub(0);
     InitPad_Stub(1);
@@ -240,7 +267,7 @@ void RestartSetUp(RunState& run)
     ResetBlasts_Stub();
     ParticlesReset_Stub();
     // 15. parallax
-    const int32_t F = ScrollFineX_Stub();
+    const int32_t F = ActiveLevel.scrollXFine;
     const int32_t T = SafeDiv(F, LevelTweak.scroll_speed[L]);
     for (int n = 1; n <= 4; ++n) {
         const int64_t base = (int64_t(BgSpeed(n, L)) * (F >> 2)) >> 7;
@@ -251,12 +278,14 @@ void RestartSetUp(RunState& run)
     // 17. waiting bank textures
     CopyWaitingBankTextures();
     // 18. streamed frames
-    ResetStreamedFrameCopies_Stub();
-    CopyStreamedFrames_Stub();
+    TraceCall("ResetStreamedFrameCopies");
+    ResetStreamedFrameCopies();
+    TraceCall("CopyStreamedFrames");
+    CopyStreamedFrames();
     // 19. level-3 darkness zones
     if (L == 2) {
         DarknessZone = 0;
-        const int32_t x = ScrollX_Stub();
+        const int32_t x = ActiveLevel.scrollX;
         for (int i = 0; i < 5; ++i) {
             if (DarknessZoneLeft(i) <= x && x <= DarknessZoneRight(i)) {
                 Darkness = 0x1000;
@@ -306,8 +335,9 @@ void RunPauseMachine(RunState& run)
         }
         PauseFade = static_cast<uint16_t>(f > 255 ? 255 : f);
         if (PauseFade >= 255) {
-            SectionBanksReleaseTextures_Stub();
-            MakeBankTextureById_Stub(5);
+            ReleaseSectionTextures();
+            TraceCall("MakeBankTextureById");
+            MakeBankTextureById(kBankSubmenu);
             CopyWaitingBankTextures();
             PauseState = 2;
         }
@@ -318,9 +348,16 @@ void RunPauseMachine(RunState& run)
         PauseState = 3;
         break;
     case 3:
-        FreeBankTexture_Stub(5);
-        SectionBanksEnter_Stub(-1, CurrentSection);
+        TraceCall("FreeBankTexture");
+        FreeBankTexture(kBankSubmenu);
+        if (CurrentSection >= 0) {
+            TraceCall("SectionBanksEnter");
+            SectionBanksEnter(SectionBankList(LevelIndex), CurrentSection, -1);
+        }
         CopyWaitingBankTextures();
+        // The refilled textures hold the unblended palette: the next frame
+        // blends level 2's bank again.
+        run.lastBlend = -1;
         PauseActive = 0;
         PauseState = 0;
         if (run.pauseResult == 1) {
@@ -349,7 +386,7 @@ StepOutcome LogicStep(RunState& run)
         if (pressed & ButtonPageUp) {
             run.explicitX = Player_Stub.x - 320 > 0 ? Player_Stub.x - 320 : 0;
         } else {
-            int32_t end = LevelScrollEnd_Stub();
+            int32_t end = ActiveLevel.scrollEnd;
             if (BossScrollStop != 0 && BossScrollStop < end) {
                 end = BossScrollStop;
             }
@@ -370,7 +407,7 @@ StepOutcome LogicStep(RunState& run)
             Player_Stub.checkpointX = 0;
         } else {
             run.firstStart = false;
-            Player_Stub.checkpointX = CheckpointX_Stub(static_cast<uint32_t>(n));
+            Player_Stub.checkpointX = CheckpointX(static_cast<uint32_t>(n));
         }
         DebugMenuState_Stub.open = false;
     }
@@ -390,7 +427,9 @@ StepOutcome LogicStep(RunState& run)
         PauseState = 1;
     }
     // 8. scroll
-    const int32_t delta = LevelScrollStep_Stub(LevelTweak.scroll_speed[L]);
+    TraceCall("LevelScrollStep");
+    LevelScrollStep(ActiveLevel, LevelTweak.scroll_speed[L]);
+    const int32_t delta = ActiveLevel.scrollDelta;
     // 9. parallax
     for (int k = 1; k <= 4; ++k) {
         BgOffset[k] += static_cast<int32_t>((int64_t(BgSpeed(k, L)) * delta) >> 9) + BgSpeedSelf(k, L);
@@ -424,8 +463,8 @@ StepOutcome LogicStep(RunState& run)
     if (StepCounter & 1) {
         int32_t budget = kUploadBudget;
         for (int slot = 0; slot < 34 && budget > 0; ++slot) {
-            if (BankTexturePending_Stub(slot)) {
-                budget -= StepBankUpload_Stub(slot, budget);
+            if (BankTexturePending(slot)) {
+                budget -= static_cast<int32_t>(StepBankUpload(slot, static_cast<uint32_t>(budget)));
             }
         }
     }
@@ -473,7 +512,7 @@ bool RunFrames(RunState& run)
         ++g_frames;
         // 1. sound, music
         TraceCall("UpdateSound");
-        UpdateSound(ScrollX_Stub());
+        UpdateSound(ActiveLevel.scrollX);
         TraceCall("UpdateMusic");
         UpdateMusic();
         // 2. depth values
@@ -489,20 +528,25 @@ bool RunFrames(RunState& run)
         UpdateLiveInput(Input);
         // 5. frame timer, streamed frames
         LimitFrameRate();
-        CopyStreamedFrames_Stub();
+        CopyStreamedFrames();
         // 6. level-2 palette blend
         if (LevelIndex == 1) {
-            const int32_t t = Level2BlendValue(ScrollX_Stub(), Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
+            const int32_t t = Level2BlendValue(ActiveLevel.scrollX, Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
             if (t != run.lastBlend) {
-                BlendBankPalette_Stub(t);
+                TraceCall("BlendBankPalette");
+                BlendBankPalette(t, 5);
                 run.lastBlend = t;
             }
         }
         // 7. drawing
-        DrawBackgroundPass_Stub();
-        DrawForegroundPass_Stub();
-        DrawOverlays_Stub();
-        DebugOverlay_Stub();
+        TraceCall("DrawBackgroundPass");
+        DrawBackgroundPass();
+        TraceCall("DrawForegroundPass");
+        DrawForegroundPass();
+        TraceCall("DrawOverlays");
+        DrawOverlays();
+        TraceCall("DebugOverlay");
+        DebugOverlay();
         LibNextFrame();
         // 8. keys and the debug menu
         if ((Input.liveMask & ButtonEscape) && !DebugMenuState_Stub.open && !PauseActive) {
@@ -542,9 +586,13 @@ void GameOverPalettes(bool give)
 {
     const int order[2] = {give ? 2 : 0, give ? 0 : 2};
     for (int slot : order) {
-        const bool ok = give ? GiveBackPaletteRange_Stub(slot) : TakePaletteRange_Stub(slot);
-        if (!ok) {
-            Fatal(give ? 23 : 22, BankIdInSlot_Stub(slot));
+        // fatal error 23 (give back) or 22 (take) when the slot's bank has no texture
+        if (give) {
+            TraceCall("GiveBackPaletteRange");
+            GiveBackPaletteRange(slot);
+        } else {
+            TraceCall("TakePaletteRange");
+            TakePaletteRange(slot);
         }
     }
 }
@@ -646,7 +694,7 @@ void PlayLevel(LevelSession& session)
             FadeOutMusicTraced();
         }
         HoldFrames_Stub(GameTweak.after_delay);
-        SectionBanksReleaseTextures_Stub();
+        ReleaseSectionTextures();
         CurrentSection = -1;
         session.result = LevelCleared;
         if (ShipDied()) {
@@ -697,9 +745,12 @@ void PlayLevel(LevelSession& session)
         }
         break;
     }
-    UnloadBankById_Stub(57 + LevelIndex);
-    LevelBanksFree_Stub(1);
-    LevelBanksFree_Stub(0);
+    TraceCall("UnloadBankById");
+    UnloadBankById(57 + LevelIndex);
+    TraceCall("LevelBanksFree");
+    LevelBanksFree(SectionBankList(LevelIndex));
+    TraceCall("LevelBanksFree");
+    LevelBanksFree(LevelBankList(LevelIndex));
     if (session.result == LevelCleared) {
         StageClearScreen_Stub();
     }

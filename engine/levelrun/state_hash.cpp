@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "input/input.h"
+#include "level/level.h"
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
 #include "math/random.h"
@@ -86,8 +87,15 @@ uint64_t EngineStateHash()
 {
     Hasher h;
     h.Value(StepCounter);
-    h.Value(ScrollFineX_Stub());
-    h.Value(CameraFineY_Stub());
+    h.Value(ActiveLevel.scrollXFine);
+    h.Value(ActiveLevel.cameraYFine);
+    h.Value(ActiveLevel.scrollDelta);
+    h.Value(ActiveLevel.spawnIndex);
+    h.Value(ActiveLevel.wavePhase);
+    for (const LevelLayer& layer : ActiveLevel.layers) {
+        h.Value(layer.cursor);
+        h.Value(layer.windowCount);
+    }
     h.Value(RandomStateA);
     h.Value(RandomStateB);
     h.Value(RandomStateC);

@@ -1,5 +1,6 @@
 #include "lists/object_lists.h"
 
+#include "collision/collision.h"
 #include "fatal.h"
 #include "lists/list_error.h"
 #include "stubs/stubs.h"
@@ -50,7 +51,7 @@ bool HitsObstacleImpl(GameObject& object, bool except, int firstType, int lastTy
         if (except && o->type >= firstType && o->type <= lastType) {
             continue;
         }
-        if (ObjectHitsRect_Stub(*o, cx, cy, 3, 3)) {
+        if (ObjectHitsRect(*o, Rect16{static_cast<int16_t>(cx), static_cast<int16_t>(cy), 3, 3})) {
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "objects/objects.h"
+#include "level/level.h"
 #include "stubs/stubs.h"
+#include "draw/sprite_draw.h"
 
 bool DefaultHit(GameObject& o, Drawable& hitter, int32_t damage)
 {
@@ -37,8 +39,8 @@ bool DoNothingSoak(GameObject&) { return false; }
 void DoNothing(GameObject&) {}
 
 namespace {
-int32_t ScreenX(const Drawable& r) { return (r.x - ScrollFineX_Stub()) >> 9; }
-int32_t ScreenY(const Drawable& r) { return (r.y - CameraFineY_Stub()) >> 9; }
+int32_t ScreenX(const Drawable& r) { return (r.x - ActiveLevel.scrollXFine) >> 9; }
+int32_t ScreenY(const Drawable& r) { return (r.y - ActiveLevel.cameraYFine) >> 9; }
 } // namespace
 
 void DefaultDrawA(Drawable& r)
@@ -46,7 +48,7 @@ void DefaultDrawA(Drawable& r)
     if (r.colourA == 0) {
         return;
     }
-    BlitFrame_Stub(r.bankSlot, r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
+    BlitFrame(r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
 }
 
 void DefaultDrawB(Drawable& r)
@@ -54,7 +56,7 @@ void DefaultDrawB(Drawable& r)
     if (r.colourA == 0) {
         return;
     }
-    DrawFrameCore_Stub(r.bankSlot, r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
+    DrawFrameCore(r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
 }
 
 void DefaultDrawPiecesB(Drawable& r)
@@ -62,5 +64,5 @@ void DefaultDrawPiecesB(Drawable& r)
     if (r.colourA == 0) {
         return;
     }
-    DrawFramePieces_Stub(r.bankSlot, r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
+    DrawFramePieces(r.firstFrame + r.frameOffset, ScreenX(r), ScreenY(r), r.colourA, r.colourB);
 }

@@ -6,6 +6,8 @@
 #include "lists/object_lists.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
+#include "banks/sprite_bank.h"
+#include "draw/draw_lists.h"
 
 ObjectPool Objects;
 uint32_t KillScores[kObjectPoolSize];
@@ -180,14 +182,9 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
 
     // 2. bank (with its level variant) and animation
     const int32_t bankId = ObjectBankForLevel(rec.type, LevelIndex);
-    const int slot = FindSpriteBank_Stub(bankId);
-    if (slot < 0) {
-        Fatal(18, bankId);
-    }
-    const ObjectAnimation* anim = FindAnimation_Stub(slot, t.animation);
-    if (!anim) {
-        Fatal(19, 0);
-    }
+    const SpriteBank& bank = FindSpriteBank(bankId);       // fatal error 18 when not loaded
+    const int slot = bank.slotIndex;
+    const Animation* anim = FindAnimation(bank, t.animation); // fatal error 19 when missing
 
     // 3. position
     if (rec.flags & kSpawnCentreX) {
@@ -210,7 +207,8 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     o.update = t.update;
     o.drawA = DefaultDrawA;
     o.drawB = DefaultDrawB;
-    o.box = anim->box;
+    o.box = CollisionBox{static_cast<int16_t>(anim->boxX), static_cast<int16_t>(anim->boxY),
+                         static_cast<int16_t>(anim->boxWidth), static_cast<int16_t>(anim->boxHeight)};
     o.emitter = nullptr;
 
     // 5. bullets
@@ -246,7 +244,7 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
 
     // 9. draw lists
     o.inBlendList = BlendedFor(o) ? 1 : 0;
-    AddToDrawLists_Stub(o, o.inBlendList != 0);
+    AddToDrawLists(o, o.inBlendList != 0);
 
     // 10. list indices
     o.obstacleIndex = kNotListed;
@@ -300,7 +298,7 @@ bool RemoveObject(GameObject& o)
         FreeEmitterBlocks_Stub(o.emitter);
         o.emitter = nullptr;
     }
-    RemoveFromDrawLists_Stub(o, o.inBlendList != 0);
+    RemoveFromDrawLists(o, o.inBlendList != 0);
     o.type = 0;
     o.hittable = 0;
     FreeObjectSlot(Objects, o);

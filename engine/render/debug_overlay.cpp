@@ -62,8 +62,8 @@ int32_t Width(const char* text)
 
 void ShowEnemies()
 {
-    const int32_t scrollX = ScrollX_Stub();
-    const int32_t cameraY = CameraFineY_Stub() >> 9;
+    const int32_t scrollX = ActiveLevel.scrollX;
+    const int32_t cameraY = ActiveLevel.cameraYFine >> 9;
     for (const EnemyPlacement& p : ActiveLevel.placements) {
         if (p.type == 0 || p.type >= kObjectTypeCount) {
             continue;
@@ -157,7 +157,7 @@ void DebugOverlay()
     }
     if (f.showPositions) {
         char line[32];
-        std::snprintf(line, sizeof line, "SX: %d", int(ScrollX_Stub()));
+        std::snprintf(line, sizeof line, "SX: %d", int(ActiveLevel.scrollX));
         Text(512, 12, line);
         std::snprintf(line, sizeof line, "Ti: %u", unsigned(StepCounter));
         Text(512, 32, line);

@@ -3,6 +3,7 @@
 
 #include "banks/sprite_bank.h"
 #include "draw/sprite_draw.h"
+#include "level/level.h"
 #include "levelrun/level2_tweak.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level_tweak.h"
@@ -59,7 +60,7 @@ Level2Colours Level2BandColours()
 {
     const RenderTweak_Stub& tw = RenderTweakValues_Stub;
     const int32_t b = int32_t(Brightness());
-    const int32_t t = Ramp255(ScrollX_Stub(), Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
+    const int32_t t = Ramp255(ActiveLevel.scrollX, Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
     uint32_t cloud = LerpArgb(tw.wolken_color_2, tw.wolken_color, t);
     cloud = (cloud & 0xFF000000u) | Scaled(b, cloud);
     cloud = FogTint_Stub(cloud);
@@ -154,7 +155,7 @@ void DrawLevelBackgroundFx()
 {
     FoldBackgroundOffsets(LevelIndex);
     if (LevelIndex == 2) {
-        UpdateLevel3Darkness(ScrollX_Stub());
+        UpdateLevel3Darkness(ActiveLevel.scrollX);
     }
     if (GameOptions.visibility == 2) {
         QVD_SetZ(8);

@@ -3,6 +3,7 @@
 #include "banks/sprite_bank.h"
 #include "draw/draw_lists.h"
 #include "draw/sprite_draw.h"
+#include "level/level.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level3_tweak.h"
 #include "objects/drawable.h"
@@ -61,8 +62,8 @@ void DrawReflection(const Drawable* r, int slot)
     }
     CurrentBank = nullptr;
     UseBankBlended(&SpriteBanks[slot]);
-    const int32_t x = (r->x >> 9) - ScrollX_Stub();
-    const int32_t y = (r->y - CameraFineY_Stub()) >> 9;
+    const int32_t x = (r->x >> 9) - ActiveLevel.scrollX;
+    const int32_t y = (r->y - ActiveLevel.cameraYFine) >> 9;
     DrawFrameReflected(r->firstFrame + r->frameOffset, x, y, r->colourA, r->colourB);
     CurrentBank = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "cards/leveltitle_tweak.h"
+#include "level/level.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level_tweak.h"
@@ -12,7 +13,6 @@
 #include "sound/mus_tweak.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
-#include "sound/stubs_sound_inputs.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ void ResumeLevelMusic()
                   static_cast<int32_t>(std::clamp<int64_t>(ms, 0, INT32_MAX)));
         return;
     }
-    int64_t frames = SafeDiv64(static_cast<int64_t>(MusicScrollX_Stub) * 512, LevelTweak.scroll_speed[level]) -
+    int64_t frames = SafeDiv64(static_cast<int64_t>(ActiveLevel.scrollX) * 512, LevelTweak.scroll_speed[level]) -
                      LeveltitleTweak.music_time[level] + LeveltitleTweak.fade_in_time +
                      LeveltitleTweak.stay_time + LeveltitleTweak.fade_out_time + LeveltitleTweak.after_delay;
     int64_t ms = frames * 1000 / 60;

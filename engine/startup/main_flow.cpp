@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "MemoryRoutines.h"
 #include "ProcessPriority.h"
+#include "banks/sprite_bank.h"
 #include "fatal.h"
 #include "startup/library_calls.h"
 #include "sound/music.h"
@@ -25,6 +26,7 @@
 #include "levelrun/call_trace.h"
 #include "levelrun/frame_timer.h"
 #include "levelrun/level_run.h"
+#include "level/enemy_list.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
 
@@ -49,8 +51,9 @@ bool g_particlesAdjusted = false;
 
 void CallPlayLevel(LevelSession& s) { (g_playLevel ? g_playLevel : PlayLevel)(s); }
 
-constexpr const char* kPermanentBanks[9] = {"standard", "standard2", "explosions", "player", "pod",
-                                            "submenu", "continue", "stageclear", "highscore_font"};
+// "standard", "standard2", "explosions", "player", "pod", then "submenu",
+// "continue", "stageclear", "highscore_font".
+constexpr int32_t kPermanentBanks[9] = {0, 1, 2, 3, 4, 5, 15, 56, 6};
 constexpr int kPermanentSlots[9] = {0, 1, 2, 3, 4, 7, 8, 9, 10};
 
 void AfterSixthLevel()
@@ -122,7 +125,8 @@ void StartUp()
     (g_soundInit ? g_soundInit : InitSound)();
     TraceCall("SetMusicSilent");                        // 6
     ResetMusicState();
-    LoadEnemyLists_Stub();                              // 7
+    TraceCall("LoadEnemyLists");                        // 7
+    LoadEnemyLists();
     TraceCall("LoadAltPalette");                        // 8
     LoadAltPalette("level2_alt_pal");
     // 9: the sfx and mus tweak tables carry the effect and track names as
@@ -130,11 +134,12 @@ void StartUp()
     ReloadTweaks(0);                                    // 10
     SetUpDebugMenu_Stub();                              // 11
     ResetWaterLine_Stub();                              // 12
-    ResetBankPools_Stub();
-    ResetBankSlots_Stub();                              // 13
+    TraceCall("ResetBankSlots");
+    ResetBankSlots();                                   // 13: slots and pools empty
     MenuFont = LibCreateFont("arial.ttf", 22, 0, 8); // 14
     for (int i = 0; i < 9; ++i) {                       // 15
-        LoadGraphicsBank_Stub(kPermanentSlots[i], kPermanentBanks[i], i < 5);
+        TraceCall("LoadGraphicsBank");
+        LoadGraphicsBank(kPermanentSlots[i], kPermanentBanks[i], i < 5 ? 0 : 1);
     }
     ResetOncePerRunFlags();                             // 16
     TraceCall("InitInputRecording");                    // 17
@@ -220,7 +225,8 @@ void RunOuterLoop()
                 break;
             case LevelRestart:
                 ReloadTweaks(CurrentLoop);
-                LoadEnemyLists_Stub();
+                TraceCall("LoadEnemyLists");
+                LoadEnemyLists();
                 NewGameSetUp(nextLevel, nextCheckpoint);
                 break;
             case LevelGameOver:
@@ -251,7 +257,8 @@ void ReloadTweaks(int loop)
 
 bool ExitSequence()
 {
-    FreePoolTextures_Stub();
+    TraceCall("FreePoolTextures");
+    FreeAllBankResources();
     CopyDebugMenuBack_Stub();
     TraceCall("SaveTweakSets");
     const bool saved = SaveTweakSets(); // every write is tried; failures are reported

@@ -92,26 +92,6 @@ void DrawForegroundPass_Stub();
 void DrawOverlays_Stub();
 void DebugOverlay_Stub();
 
-// ---- collision (replaced by the collision module) ---------------------------
-
-bool ObjectHitsRect_Stub(GameObject& object, int32_t x, int32_t y, int32_t w, int32_t h);
-
-// ---- level files, scrolling and spawning ------------------------------------
-
-void LevelLoad_Stub(int levelIndex);
-int32_t CheckpointX_Stub(uint32_t checkpoint);
-void LevelResetTo_Stub(int32_t scrollX);
-void LevelPreSpawn_Stub();
-// Advances the scroll; returns the step's scroll delta x in 1/512 px.
-int32_t LevelScrollStep_Stub(int32_t speed);
-int32_t ScrollX_Stub();       // camera x, whole pixels
-int32_t ScrollFineX_Stub();   // camera x, 1/512 px
-int32_t CameraFineY_Stub();   // camera y, 1/512 px
-int32_t LevelScrollEnd_Stub();
-void LoadEnemyLists_Stub();
-// Harness hook: run by LevelPreSpawn_Stub to put objects into the level.
-void SetLevelPreSpawnHook_Stub(void (*hook)());
-
 // ---- player side (ship, pod, orbs, shots, score) -----------------------------
 
 struct PlayerRecord_Stub {

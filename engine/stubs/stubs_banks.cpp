@@ -163,5 +163,3 @@ void DrawBackgroundPass_Stub() { TraceCall("DrawBackgroundPass"); }
 void DrawForegroundPass_Stub() { TraceCall("DrawForegroundPass"); }
 void DrawOverlays_Stub() { TraceCall("DrawOverlays"); }
 void DebugOverlay_Stub() { TraceCall("DebugOverlay"); }
-
-bool ObjectHitsRect_Stub(GameObject&, int32_t, int32_t, int32_t, int32_t) { return false; }

@@ -1,46 +1,9 @@
-// Stand-ins for the level-file, scrolling and spawning modules, and for the
-// player side (ship, pod, orbs, shots, score).
+// Stand-ins for the player side (ship, pod, orbs, shots, score) and the
+// effects (blasts, particles, stars, water).
+#include "level/level.h"
 #include "levelrun/call_trace.h"
 #include "levelrun/player_tweak.h"
 #include "stubs/stubs.h"
-
-namespace {
-int32_t g_scrollFine = 0;
-void (*g_preSpawnHook)() = nullptr;
-} // namespace
-
-void LevelLoad_Stub(int) { TraceCall("LevelLoad"); }
-int32_t CheckpointX_Stub(uint32_t checkpoint) { return static_cast<int32_t>(checkpoint) * 1000; }
-void LevelResetTo_Stub(int32_t scrollX)
-{
-    TraceCall("LevelResetTo");
-    g_scrollFine = scrollX << 9;
-}
-void LevelPreSpawn_Stub()
-{
-    TraceCall("LevelPreSpawn");
-    if (g_preSpawnHook) {
-        g_preSpawnHook();
-    }
-}
-int32_t LevelScrollStep_Stub(int32_t speed)
-{
-    TraceCall("LevelScrollStep");
-    const int32_t end = LevelScrollEnd_Stub() << 9;
-    int32_t next = g_scrollFine + speed;
-    if (next > end) {
-        next = end;
-    }
-    const int32_t delta = next - g_scrollFine;
-    g_scrollFine = next;
-    return delta;
-}
-int32_t ScrollX_Stub() { return g_scrollFine >> 9; }
-int32_t ScrollFineX_Stub() { return g_scrollFine; }
-int32_t CameraFineY_Stub() { return 0; }
-int32_t LevelScrollEnd_Stub() { return 20000 - 640; }
-void LoadEnemyLists_Stub() { TraceCall("LoadEnemyLists"); }
-void SetLevelPreSpawnHook_Stub(void (*hook)()) { g_preSpawnHook = hook; }
 
 PlayerRecord_Stub Player_Stub{};
 
@@ -59,7 +22,7 @@ void InitPlayer_Stub(int32_t scrollX)
 void UpdatePlayer_Stub()
 {
     TraceCall("UpdatePlayer");
-    Player_Stub.x = ScrollX_Stub() + 100;
+    Player_Stub.x = ActiveLevel.scrollX + 100;
 }
 void InitPod_Stub() { TraceCall("InitPod"); }
 void UpdatePod_Stub() { TraceCall("UpdatePod"); }

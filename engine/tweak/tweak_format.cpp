@@ -1,6 +1,7 @@
 #include "tweak/tweak_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -81,10 +82,30 @@ void Tabs(std::string& out, int n) { out.append(n > 0 ? static_cast<size_t>(n) :
 void Spaces(std::string& out, size_t n) { out.append(n, ' '); }
 void LineEnd(std::string& out) { out.append("\r\n"); }
 
-void AppendFormat(std::string& out, const char* format, long long value) {
-    char buffer[32];
-    int n = std::snprintf(buffer, sizeof buffer, format, value);
-    out.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+// A decimal number right-aligned in at least `width` characters ("%*lld").
+void AppendDecimal(std::string& out, long long value, size_t width = 0) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const size_t n = static_cast<size_t>(r.ptr - buffer);
+    if (n < width) {
+        Spaces(out, width - n);
+    }
+    out.append(buffer, n);
+}
+
+// "$" and upper-case hex digits, zero-padded to at least `digits` ("$%0*llX").
+void AppendHex(std::string& out, unsigned long long value, size_t digits) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    const size_t n = static_cast<size_t>(r.ptr - buffer);
+    out.push_back('$');
+    if (n < digits) {
+        out.append(digits - n, '0');
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char c = buffer[i];
+        out.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
 }
 
 } // namespace
@@ -409,8 +430,10 @@ void ReadValue(TweakReader& r, const TweakEntry& e) {
 }
 
 const TweakEntry* FindEntry(TweakList list, const String& name) {
+    const char* text = name.Text();
     for (const TweakEntry& e : list) {
-        if (e.name != nullptr && name.Equals(e.name)) {
+        // the first byte settles most mismatches without a call
+        if (e.name != nullptr && e.name[0] == text[0] && std::strcmp(text, e.name) == 0) {
             return &e;
         }
     }
@@ -564,7 +587,7 @@ void WriteTweakValue(std::string& out, const TweakEntry& e) {
     case TweakType::Speed:
     case TweakType::Accel:
     case TweakType::SignedInt:
-        AppendFormat(out, "%lld", *IntVar(e));
+        AppendDecimal(out, *IntVar(e));
         break;
     case TweakType::IntList:
     case TweakType::TimeList:
@@ -574,33 +597,33 @@ void WriteTweakValue(std::string& out, const TweakEntry& e) {
             if (i > 0) {
                 out.append(", ");
             }
-            AppendFormat(out, "%5lld", IntVar(e)[i]);
+            AppendDecimal(out, IntVar(e)[i], 5);
         }
         break;
     case TweakType::Byte:
     case TweakType::RangedByte:
     case TweakType::MaskedByte:
-        AppendFormat(out, "%lld", *ByteVar(e));
+        AppendDecimal(out, *ByteVar(e));
         break;
     case TweakType::ByteList:
         for (int32_t i = 0; i < e.arg1; ++i) {
             if (i > 0) {
                 out.append(", ");
             }
-            AppendFormat(out, "%lld", ByteVar(e)[i]);
+            AppendDecimal(out, ByteVar(e)[i]);
         }
         break;
     case TweakType::Colour:
-        AppendFormat(out, "$%06llX", *WordVar(e) & 0xFFFFFFu);
+        AppendHex(out, *WordVar(e) & 0xFFFFFFu, 6);
         break;
     case TweakType::Hex:
-        AppendFormat(out, "$%08llX", *WordVar(e));
+        AppendHex(out, *WordVar(e), 8);
         break;
     case TweakType::Size: {
         const TweakSize* s = static_cast<const TweakSize*>(e.var);
-        AppendFormat(out, "%lld", s->width);
+        AppendDecimal(out, s->width);
         out.push_back('x');
-        AppendFormat(out, "%lld", s->height);
+        AppendDecimal(out, s->height);
         break;
     }
     case TweakType::String: {
@@ -736,6 +759,7 @@ void WriteTweakBlock(std::string& out, const char* name, const char* comment, in
 
 std::string FormatTweakFile(TweakList root, const char* headComment) {
     std::string out;
+    out.reserve(16384);
     WriteTweakBlock(out, nullptr, headComment, -1, root);
     return out;
 }

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdio_ext.h>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Exception.h"
 #include "Parser.h"
@@ -35,42 +38,65 @@ std::filesystem::path Resolve(const char* fileName) {
 }
 
 // Writes bytes to a temporary file beside the target and renames it over the
-// target; creates the folder when it is missing.
+// target; creates the folder when it is missing. Plain system calls: one
+// open, one write (for a regular file), one close and one rename per file.
 bool WriteFileReplacing(const char* fileName, const void* data, size_t size, const char* what) {
     std::filesystem::path target = Resolve(fileName);
-    std::error_code ec;
-    if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), kFlags, 0666);
+    if (fd < 0 && target.has_parent_path()) {
+        // The folder may be missing: create it, then try once more.
+        const int openErrno = errno;
+        std::error_code ec;
+        const bool created = std::filesystem::create_directories(target.parent_path(), ec);
         if (ec) {
             std::printf("Cannot create the folder of %s %s: %s\n", what, fileName, ec.message().c_str());
             return false;
         }
+        if (created) {
+            fd = ::open(temp.c_str(), kFlags, 0666);
+        } else {
+            errno = openErrno;
+        }
     }
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
+    if (fd < 0) {
         std::printf("Cannot write %s %s: %s\n", what, fileName, std::strerror(errno));
         return false;
     }
-    std::setvbuf(f, nullptr, _IONBF, 0); // one write of the whole text
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    int writeErrno = errno;
-    if (std::fclose(f) != 0 && ok) {
+    bool ok = true;
+    int writeErrno = 0;
+    const char* bytes = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, bytes, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = false;
+            writeErrno = n < 0 ? errno : EIO;
+            break;
+        }
+        bytes += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && ok) {
         ok = false;
         writeErrno = errno;
     }
     if (ok) {
-        std::filesystem::rename(temp, target, ec);
-        if (ec) {
-            std::printf("Cannot write %s %s: %s\n", what, fileName, ec.message().c_str());
-            std::filesystem::remove(temp, ec);
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
+            const int renameErrno = errno;
+            std::printf("Cannot write %s %s: %s\n", what, fileName, std::strerror(renameErrno));
+            ::unlink(temp.c_str());
             return false;
         }
         return true;
     }
     std::printf("Cannot write %s %s: %s\n", what, fileName, std::strerror(writeErrno));
-    std::filesystem::remove(temp, ec);
+    ::unlink(temp.c_str());
     return false;
 }
 
@@ -106,45 +132,60 @@ std::string TweakFileName(int file, int loop) {
     return name;
 }
 
+namespace {
+
+// Reads a whole file into `bytes`; false with errno set when a read fails.
+bool ReadWholeFile(int fd, std::vector<char>& bytes) {
+    struct stat st;
+    size_t capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 16384;
+    bytes.resize(capacity);
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+        if (got == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+    }
+    bytes.resize(got);
+    return true;
+}
+
+} // namespace
+
 TweakLoadResult LoadTweakFile(const char* fileName, TweakList root) {
     std::printf("Loading %s...\n", fileName);
     SetTweakDefaults(root);
-    FILE* f = std::fopen(Resolve(fileName).c_str(), "rb");
-    if (f == nullptr) {
+    const int fd = ::open(Resolve(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return TweakLoadResult::Missing;
     }
-    // The tokenizer reads byte by byte and seeks back after every token; it
-    // runs over a copy of the file in memory so that this costs no system
-    // calls.
     std::vector<char> bytes;
-    char chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    const bool readFailed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readFailed) {
-        std::printf("Tweak file %s could not be read: %s\n", fileName, std::strerror(errno));
+    const bool read = ReadWholeFile(fd, bytes);
+    const int readErrno = errno;
+    ::close(fd);
+    if (!read) {
+        std::printf("Tweak file %s could not be read: %s\n", fileName, std::strerror(readErrno));
         return TweakLoadResult::Failed;
     }
     if (bytes.empty()) {
         return TweakLoadResult::Loaded;
     }
-    FILE* text = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (text == nullptr) {
-        std::printf("Tweak file %s could not be read: %s\n", fileName, std::strerror(errno));
-        return TweakLoadResult::Failed;
-    }
-    // A small buffer (every seek refills it), and no locking: the stream is
-    // this function's own.
-    char streamBuffer[16];
-    std::setvbuf(text, streamBuffer, _IOFBF, sizeof streamBuffer);
-    __fsetlocking(text, FSETLOCKING_BYCALLER);
+    // The tokenizer's sizes are 32 bits; it reads no further than that.
+    const uint32_t length = bytes.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes.size());
     TweakLoadResult result = TweakLoadResult::Loaded;
     Parser parser;
     try {
-        parser.Open(text, fileName);
+        parser.OpenMemory(bytes.data(), length, fileName);
         SetupTweakTokenizer(parser);
         ReadTweakBlock(parser, true, root);
     } catch (const Exception& e) {
@@ -154,7 +195,6 @@ TweakLoadResult LoadTweakFile(const char* fileName, TweakList root) {
         result = TweakLoadResult::Failed;
     }
     parser.Close();
-    std::fclose(text);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "../surface/pixel_formats.h"
@@ -368,9 +369,26 @@ void EmitVectorDecode32(CodeBuffer& c, const ConversionParams& p, uint32_t key, 
     }
 }
 
-// 32-bit sources into 32-bit destinations with AVX2: 32 pixels a step, then
-// 8; the rest goes to the scalar tail (no SSE instruction between AVX ones).
-uint32_t EmitVectorRow32Avx(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
+void EmitScalarLoop(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha);
+
+// A loop over ecx (> 0) steps of the body.
+template <typename Body>
+void EmitCountedLoop(CodeBuffer& c, Body body)
+{
+    c.Align(32);
+    const size_t loop = c.Position();
+    body();
+    c.Dec(W32, RCX);
+    c.JumpBack(Cond::Ne, loop);
+}
+
+// 32-bit sources into 32-bit destinations with AVX2. Each row first converts
+// single pixels up to the next 32-byte boundary of the destination (0 to 7;
+// the row has at least 8), so that the 32-byte stores never straddle cache
+// lines, then 32 pixels a step, then 8, then single pixels; the counts are
+// worked out per row from the destination address (edx the pixels after the
+// head). No SSE instruction between AVX ones.
+void EmitVectorRow32AvxAligned(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
 {
     const Xmm data[4] = {XMM0, XMM1, XMM2, XMM3};
     const Xmm temp[4] = {XMM4, XMM5, XMM8, XMM9};
@@ -391,11 +409,33 @@ uint32_t EmitVectorRow32Avx(CodeBuffer& c, const ConversionParams& p, uint32_t k
         c.OpImm(Alu::Add, W64, RSI, 32 * lanes);
         c.OpImm(Alu::Add, W64, RDI, 32 * lanes);
     };
-    const uint32_t big = p.width / 32;
-    const uint32_t small = (p.width % 32) / 8;
-    EmitBlockLoop(c, big, [&] { step(4); });
-    EmitBlockLoop(c, small, [&] { step(1); });
-    return big * 32 + small * 8;
+    // head = (-dst & 31) / 4, rest = width - head
+    c.Op(Alu::Xor, W32, RCX, RCX);
+    c.Op(Alu::Sub, W32, RCX, RDI);
+    c.OpImm(Alu::And, W32, RCX, 31);
+    c.ShiftImm(Shift::Shr, W32, RCX, 2);
+    c.MovImm(W32, RDX, p.width);
+    c.Op(Alu::Sub, W32, RDX, RCX);
+    c.Op(Alu::Or, W32, RCX, RCX);
+    size_t skip = c.JumpForwardNear(Cond::Eq);
+    EmitScalarLoop(c, p, key, dstAlpha);
+    c.PatchForwardNear(skip);
+    c.Mov(W32, RCX, RDX);
+    c.ShiftImm(Shift::Shr, W32, RCX, 5);
+    skip = c.JumpForwardNear(Cond::Eq);
+    EmitCountedLoop(c, [&] { step(4); });
+    c.PatchForwardNear(skip);
+    c.Mov(W32, RCX, RDX);
+    c.OpImm(Alu::And, W32, RCX, 31);
+    c.ShiftImm(Shift::Shr, W32, RCX, 3);
+    skip = c.JumpForwardNear(Cond::Eq);
+    EmitCountedLoop(c, [&] { step(1); });
+    c.PatchForwardNear(skip);
+    c.Mov(W32, RCX, RDX);
+    c.OpImm(Alu::And, W32, RCX, 7);
+    skip = c.JumpForwardNear(Cond::Eq);
+    EmitScalarLoop(c, p, key, dstAlpha);
+    c.PatchForwardNear(skip);
 }
 
 // 32-bit sources into 32-bit destinations: 16 pixels a step, then 4.
@@ -600,13 +640,89 @@ uint32_t EmitVectorRow24(CodeBuffer& c, const ConversionParams& p, uint32_t key,
     return blocks * 4;
 }
 
-void EmitScalarPixels(CodeBuffer& c, const ConversionParams& p, uint32_t count, uint32_t key, bool dstAlpha)
+// Four 0x00RRGGBB-style lanes of `x` stored as 12 bytes R, G, B per pixel
+// (xmm13 the byte shuffle), exactly: nothing past the last pixel is written.
+void EmitStore24(CodeBuffer& c, Xmm x, const Mem& at)
 {
-    if (count == 0)
-        return;
+    c.Pshufb(x, XMM13);
+    c.MovqStore(at, x);
+    c.Pshufd(x, x, 0x02);
+    c.MovdStore(Mem{at.base, at.index, at.scale, at.disp + 8}, x);
+}
+
+// Four R5G6B5 pixels zero-extended in the lanes of `x` -> 0x00RRGGBB as the
+// scalar decoder widens them (xmm8..xmm12 the masks), then alpha and key.
+void EmitDecode565(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha, Xmm x, Xmm t, Xmm u)
+{
+    c.Movdqa(t, x);
+    c.Pslld(t, 8);
+    c.Pand(t, XMM8);   // 0x00F80000
+    c.Movdqa(u, x);
+    c.Pslld(u, 5);
+    c.Pand(u, XMM9);   // 0x0000FC00
+    c.Por(t, u);
+    c.Pslld(x, 3);
+    c.Pand(x, XMM10);  // 0x000000F8
+    c.Por(x, t);
+    c.Movdqa(t, x);
+    c.Psrld(t, 5);
+    c.Pand(t, XMM11);  // 0x00070007
+    c.Por(x, t);
+    c.Movdqa(t, x);
+    c.Psrld(t, 6);
+    c.Pand(t, XMM12);  // 0x00000300
+    c.Por(x, t);
+    if (dstAlpha)
+        c.Por(x, XMM7);
+    EmitVectorDecode32(c, p, key, dstAlpha, x, t);  // the key (no alpha step for this source)
+}
+
+// R5G6B5 sources into 24- and 32-bit destinations: 8 pixels a step (16
+// source bytes, never past the row); xmm5 is zero.
+uint32_t EmitVectorRow565(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
+{
+    const int db = BytesPerPixel(p.dstFormat);
+    const uint32_t blocks = p.width / 8;
+    EmitBlockLoop(c, blocks, [&] {
+        c.MovdquLoad(XMM0, Ptr(RSI));
+        c.Movdqa(XMM1, XMM0);
+        c.Punpcklwd(XMM0, XMM5);
+        c.Punpckhwd(XMM1, XMM5);
+        EmitDecode565(c, p, key, dstAlpha, XMM0, XMM2, XMM3);
+        EmitDecode565(c, p, key, dstAlpha, XMM1, XMM2, XMM3);
+        if (db == 4) {
+            c.MovdquStore(Ptr(RDI), XMM0);
+            c.MovdquStore(Ptr(RDI, 16), XMM1);
+        } else {
+            EmitStore24(c, XMM0, Ptr(RDI));
+            EmitStore24(c, XMM1, Ptr(RDI, 12));
+        }
+        c.OpImm(Alu::Add, W64, RSI, 16);
+        c.OpImm(Alu::Add, W64, RDI, 8 * db);
+    });
+    return blocks * 8;
+}
+
+// 32-bit sources into R8G8B8 (with SSSE3): 8 pixels a step.
+uint32_t EmitVectorRow32To24(CodeBuffer& c, const ConversionParams& p)
+{
+    const uint32_t blocks = p.width / 8;
+    EmitBlockLoop(c, blocks, [&] {
+        c.MovdquLoad(XMM0, Ptr(RSI));
+        c.MovdquLoad(XMM1, Ptr(RSI, 16));
+        EmitStore24(c, XMM0, Ptr(RDI));
+        EmitStore24(c, XMM1, Ptr(RDI, 12));
+        c.OpImm(Alu::Add, W64, RSI, 32);
+        c.OpImm(Alu::Add, W64, RDI, 24);
+    });
+    return blocks * 8;
+}
+
+// Single pixels, ecx (> 0) of them.
+void EmitScalarLoop(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
+{
     const int sb = BytesPerPixel(p.srcFormat);
     const int db = BytesPerPixel(p.dstFormat);
-    c.MovImm(W32, RCX, count);
     c.Align(16);
     const size_t pixel = c.Position();
     EmitLoad(c, sb);
@@ -620,6 +736,14 @@ void EmitScalarPixels(CodeBuffer& c, const ConversionParams& p, uint32_t count, 
     c.JumpBack(Cond::Ne, pixel);
 }
 
+void EmitScalarPixels(CodeBuffer& c, const ConversionParams& p, uint32_t count, uint32_t key, bool dstAlpha)
+{
+    if (count == 0)
+        return;
+    c.MovImm(W32, RCX, count);
+    EmitScalarLoop(c, p, key, dstAlpha);
+}
+
 } // namespace
 
 void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
@@ -631,15 +755,18 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
     const bool dstAlpha = HasAlpha(p.dstFormat);
     const bool paletteSearch = p.dstFormat == kFormatP8;
 
+    // rbp holds the argument block (ConversionArgs) throughout
+    c.Push(RBP);
     if (paletteSearch)
         for (Reg r : kSaved)
             c.Push(r);
-    c.MovImm(W64, RSI, reinterpret_cast<uintptr_t>(p.src));
-    c.MovImm(W64, RDI, reinterpret_cast<uintptr_t>(p.dst));
+    c.Mov(W64, RBP, RDI);
+    c.Load(W64, RSI, Ptr(RBP, offsetof(ConversionArgs, src)));
+    c.Load(W64, RDI, Ptr(RBP, offsetof(ConversionArgs, dst)));
     if (p.srcFormat == kFormatP8)
-        c.MovImm(W64, R9, reinterpret_cast<uintptr_t>(p.srcPalette));
+        c.Load(W64, R9, Ptr(RBP, offsetof(ConversionArgs, srcPalette)));
     if (paletteSearch)
-        c.MovImm(W64, R10, reinterpret_cast<uintptr_t>(p.dstPalette));
+        c.Load(W64, R10, Ptr(RBP, offsetof(ConversionArgs, dstPalette)));
 
     const bool src32 = sb == 4;
     const bool vector24 = p.srcFormat == kFormatR8G8B8 && (db == 4 || db == 2) && p.dstFormat != kFormatP8 &&
@@ -649,8 +776,26 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
     const bool avx16 = src32 && db == 2 && p.width >= 16 && HasAvx2() && gUseAvx2.load();
     const bool avx = avx32 || avx16;
     const bool vector16 = (src32 || vector24) && db == 2;
-    if (vector32 || vector16 || vector24)
+    const bool vector565 = p.srcFormat == kFormatR5G6B5 && (db == 4 || (db == 3 && HasSsse3()));
+    const bool vector32to24 = src32 && db == 3 && HasSsse3();
+    if (vector32 || vector16 || vector24 || vector565)
         EmitBroadcast(c, XMM7, 0xFF000000u);
+    if (vector565) {
+        c.Pxor(XMM5, XMM5);
+        EmitBroadcast(c, XMM8, 0x00F80000);
+        EmitBroadcast(c, XMM9, 0x0000FC00);
+        EmitBroadcast(c, XMM10, 0x000000F8);
+        EmitBroadcast(c, XMM11, 0x00070007);
+        EmitBroadcast(c, XMM12, 0x00000300);
+    }
+    if ((vector565 && db == 3) || vector32to24) {
+        // lanes b g r a -> bytes r g b of four pixels, then four zero bytes
+        c.MovImm(W64, RAX, 0x8080'8080'0C0D'0E08ull);
+        c.MovqToXmm(XMM14, RAX);
+        c.MovImm(W64, RAX, 0x090A'0405'0600'0102ull);
+        c.MovqToXmm(XMM13, RAX);
+        c.Punpcklqdq(XMM13, XMM14);
+    }
     if (vector24) {
         // bytes r g b of each pixel -> b g r 0 (0x80 selects zero)
         c.MovImm(W64, RAX, 0x8009'0A0B'8006'0708ull);
@@ -659,7 +804,7 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
         c.MovqToXmm(XMM14, RAX);
         c.Punpcklqdq(XMM14, XMM13);
     }
-    if ((vector32 || vector16 || vector24) && key != 0) {
+    if ((vector32 || vector16 || vector24 || vector565) && key != 0) {
         EmitBroadcast(c, XMM6, key);
         EmitBroadcast(c, XMM15, key & 0xFF000000u);
     }
@@ -685,22 +830,30 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
                 c.Vpbroadcastd256(Xmm(XMM10 + i), Xmm(XMM10 + i));
     }
 
-    c.MovImm(W32, R8, p.height);
+    c.Load(W32, R8, Ptr(RBP, offsetof(ConversionArgs, height)));
     const size_t row = c.Position();
     uint32_t done = 0;
     if (vector24)
         done = EmitVectorRow24(c, p, key, dstAlpha);
-    else if (avx32)
-        done = EmitVectorRow32Avx(c, p, key, dstAlpha);
+    else if (avx32) {
+        EmitVectorRow32AvxAligned(c, p, key, dstAlpha);
+        done = p.width;
+    }
     else if (vector32)
         done = EmitVectorRow32(c, p, key, dstAlpha);
     else if (avx16)
         done = EmitVectorRowTo16Avx(c, p, key, dstAlpha);
     else if (vector16)
         done = EmitVectorRowTo16(c, p, key, dstAlpha);
+    else if (vector565)
+        done = EmitVectorRow565(c, p, key, dstAlpha);
+    else if (vector32to24)
+        done = EmitVectorRow32To24(c, p);
     EmitScalarPixels(c, p, p.width - done, key, dstAlpha);
-    AddImm64(c, RSI, int64_t(p.srcPitch) - int64_t(sb) * p.width);
-    AddImm64(c, RDI, int64_t(p.dstPitch) - int64_t(db) * p.width);
+    c.Load(W64, R11, Ptr(RBP, offsetof(ConversionArgs, srcAdvance)));
+    c.Op(Alu::Add, W64, RSI, R11);
+    c.Load(W64, R11, Ptr(RBP, offsetof(ConversionArgs, dstAdvance)));
+    c.Op(Alu::Add, W64, RDI, R11);
     c.Dec(W32, R8);
     c.JumpBack(Cond::Ne, row);
 
@@ -709,6 +862,7 @@ void GenerateConversion(const ConversionParams& p, CodeBuffer& c)
     if (paletteSearch)
         for (int i = 4; i >= 0; --i)
             c.Pop(kSaved[i]);
+    c.Pop(RBP);
     c.Ret();
 }
 
@@ -775,6 +929,32 @@ void GenerateResize(const ResizeParams& p, CodeBuffer& c)
     c.Ret();
 }
 
+ConversionArgs MakeConversionArgs(const ConversionParams& p)
+{
+    ConversionArgs a;
+    a.src = p.src;
+    a.dst = p.dst;
+    a.srcPalette = p.srcPalette;
+    a.dstPalette = p.dstPalette;
+    a.srcAdvance = int64_t(p.srcPitch) - int64_t(BytesPerPixel(p.srcFormat)) * p.width;
+    a.dstAdvance = int64_t(p.dstPitch) - int64_t(BytesPerPixel(p.dstFormat)) * p.width;
+    a.height = p.height;
+    return a;
+}
+
+CodeKey ConversionCodeKey(const ConversionParams& p)
+{
+    CodeKey k;
+    k.words[0] = uint32_t(p.srcFormat);
+    k.words[1] = uint32_t(p.dstFormat);
+    k.words[2] = p.width;
+    k.words[3] = EffectiveKey(p.dstFormat, p.key);
+    k.words[4] = p.dstFormat == kFormatP8 ? p.dstPaletteCount : 0;
+    k.words[5] = gUseAvx2.load() ? 1u : 0u;
+    k.words[6] = 0x434F4E56;  // marks a conversion
+    return k;
+}
+
 // ---- jobs ----
 
 void ConversionJob::Setup(const ConversionParams& p)
@@ -784,8 +964,6 @@ void ConversionJob::Setup(const ConversionParams& p)
     directCopy_ = IsDirectCopy(p.srcFormat, p.dstFormat, params_.key);
     empty_ = p.width == 0 || p.height == 0 || BytesPerPixel(p.srcFormat) == 0 || BytesPerPixel(p.dstFormat) == 0;
     useGenerated_ = !empty_ && !directCopy_ && WantGenerated();
-    if (useGenerated_)
-        GenerateConversion(params_, code_);
 }
 
 void ConversionJob::Run()
@@ -798,9 +976,16 @@ void ConversionJob::Run()
         return;
     }
     if (useGenerated_) {
-        ExecutableCode exec;
-        if (exec.Load(code_.Data(), code_.Size())) {
-            exec.Call();
+        const CodeKey key = ConversionCodeKey(params_);
+        CachedFunction fn = FindCachedCode(key);
+        if (!fn) {
+            thread_local CodeBuffer code;
+            GenerateConversion(params_, code);
+            fn = CacheCode(key, code.Data(), code.Size());
+        }
+        if (fn) {
+            const ConversionArgs args = MakeConversionArgs(params_);
+            fn(&args);
             return;
         }
     }

@@ -1,8 +1,8 @@
 // Pixel-format conversion and nearest-neighbour resizing of pixel areas.
 //
-// Each job writes a function of x86-64 machine code for exactly that job
-// (formats, sizes, pitches, palettes and key built in as constants) and runs
-// it once. Every job also has a plain C++ form with the same results: it is
+// Each kind of job gets a function of x86-64 machine code (formats, width,
+// key and palette count built in as constants; addresses, row advances and
+// height read from an argument block), written once per thread and kept. Every job also has a plain C++ form with the same results: it is
 // the reference the tests compare the generated code with, and it runs where
 // generated code cannot (another processor, or a system that refuses
 // executable memory).
@@ -72,7 +72,26 @@ bool IsDirectCopy(int srcFormat, int dstFormat, uint32_t effectiveKey);
 void ConvertReference(const ConversionParams& p);
 void ResizeReference(const ResizeParams& p);
 
-// Emits the generated function for a job into the buffer.
+// The values a run of generated conversion code reads from the block it is
+// called with (System V: its first argument); everything else is built into
+// the code. Rows advance by pitch - bytes per pixel * width.
+struct ConversionArgs {
+    const uint8_t* src = nullptr;          // offset 0
+    uint8_t* dst = nullptr;                // 8
+    const uint32_t* srcPalette = nullptr;  // 16
+    const uint32_t* dstPalette = nullptr;  // 24
+    int64_t srcAdvance = 0;                // 32
+    int64_t dstAdvance = 0;                // 40
+    uint32_t height = 0;                   // 48
+};
+ConversionArgs MakeConversionArgs(const ConversionParams& p);
+// What the code of a conversion depends on: formats, width, key, the
+// destination palette's count and the vector choice. Jobs with equal keys run
+// the same code (with their own ConversionArgs).
+CodeKey ConversionCodeKey(const ConversionParams& p);
+
+// Emits the generated function for a job into the buffer: void(const
+// ConversionArgs*).
 void GenerateConversion(const ConversionParams& p, CodeBuffer& code);
 void GenerateResize(const ResizeParams& p, CodeBuffer& code);
 
@@ -83,19 +102,18 @@ void CopyRows(const uint8_t* src, uint8_t* dst, int32_t srcPitch, int32_t dstPit
 
 class ConversionJob {
 public:
-    // Stores the job, normalises the key, decides direct copy, and (unless the
-    // job is empty or a copy) writes the code.
+    // Stores the job, normalises the key and decides direct copy.
     void Setup(const ConversionParams& p);
+    // Copies, or runs this thread's cached code for the job (written,
+    // protected and kept on the first run of its kind), or the C++ form.
     void Run();
 
     bool DirectCopy() const { return directCopy_; }
     uint32_t Key() const { return params_.key; }
     bool UsesGeneratedCode() const { return useGenerated_; }
-    const CodeBuffer& Code() const { return code_; }
 
 private:
     ConversionParams params_;
-    CodeBuffer code_;
     bool directCopy_ = false;
     bool useGenerated_ = false;
     bool empty_ = true;

@@ -1,6 +1,8 @@
 #include "executable_code.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,10 +32,86 @@ struct Arena {
     }
 };
 thread_local Arena tArena;
+thread_local uint64_t tProtections = 0;
+
+int Protect(void* base, size_t length, int prot)
+{
+    ++tProtections;
+    return mprotect(base, length, prot);
+}
+
+size_t PageSize()
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? size_t(page) : 4096;
+}
+
+// The calling thread's finished pieces of code.
+struct Cache {
+    struct Piece {
+        CodeKey key;
+        void* base = nullptr;
+        size_t length = 0;
+        uint64_t lastUse = 0;
+    };
+    std::vector<Piece> pieces;
+    uint64_t clock = 0;
+    void Clear()
+    {
+        for (const Piece& p : pieces)
+            munmap(p.base, p.length);
+        pieces.clear();
+    }
+    ~Cache() { Clear(); }
+};
+thread_local Cache tCache;
 
 } // namespace
 
-void ForgetLoadedCode() { tArena.used = 0; }
+CachedFunction FindCachedCode(const CodeKey& key)
+{
+    for (auto& p : tCache.pieces)
+        if (p.key == key) {
+            p.lastUse = ++tCache.clock;
+            return reinterpret_cast<CachedFunction>(p.base);
+        }
+    return nullptr;
+}
+
+CachedFunction CacheCode(const CodeKey& key, const uint8_t* code, size_t size)
+{
+    if (!GeneratedCodeSupported() || size == 0)
+        return nullptr;
+    const size_t pageSize = PageSize();
+    const size_t length = (size + pageSize - 1) / pageSize * pageSize;
+    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    std::memcpy(p, code, size);
+    if (Protect(p, length, PROT_READ | PROT_EXEC) != 0) {
+        munmap(p, length);
+        return nullptr;
+    }
+    __builtin___clear_cache(static_cast<char*>(p), static_cast<char*>(p) + size);
+    Cache& c = tCache;
+    if (c.pieces.size() >= kCachedCodeLimit) {
+        auto oldest = std::min_element(c.pieces.begin(), c.pieces.end(),
+                                       [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        munmap(oldest->base, oldest->length);
+        c.pieces.erase(oldest);
+    }
+    c.pieces.push_back({key, p, length, ++c.clock});
+    return reinterpret_cast<CachedFunction>(p);
+}
+
+size_t CachedCodeCount() { return tCache.pieces.size(); }
+uint64_t ProtectionChanges() { return tProtections; }
+
+void ForgetLoadedCode()
+{
+    tArena.used = 0;
+    tCache.Clear();
+}
 
 ExecutableCode::~ExecutableCode() { Release(); }
 
@@ -45,8 +123,7 @@ bool ExecutableCode::Load(const uint8_t* code, size_t size)
     if (!GeneratedCodeSupported() || size == 0)
         return false;
     Arena& a = tArena;
-    const long page = sysconf(_SC_PAGESIZE);
-    const size_t pageSize = page > 0 ? size_t(page) : 4096;
+    const size_t pageSize = PageSize();
     const size_t length = (size + pageSize - 1) / pageSize * pageSize;
     // the same code as the last job's: it is already in place and executable
     if (a.base && a.used == size && std::memcmp(a.base, code, size) == 0) {
@@ -64,11 +141,11 @@ bool ExecutableCode::Load(const uint8_t* code, size_t size)
             return false;
         a.base = p;
         a.length = length;
-    } else if (mprotect(a.base, a.length, PROT_READ | PROT_WRITE) != 0) {
+    } else if (Protect(a.base, a.length, PROT_READ | PROT_WRITE) != 0) {
         return false;
     }
     std::memcpy(a.base, code, size);
-    if (mprotect(a.base, a.length, PROT_READ | PROT_EXEC) != 0) {
+    if (Protect(a.base, a.length, PROT_READ | PROT_EXEC) != 0) {
         munmap(a.base, a.length);
         a.base = nullptr;
         return false;

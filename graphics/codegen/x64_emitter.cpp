@@ -380,6 +380,24 @@ void CodeBuffer::PatchForward(size_t jump)
     bytes_[jump + 1] = uint8_t(rel);
 }
 
+size_t CodeBuffer::JumpForwardNear(Cond c)
+{
+    const size_t at = size_;
+    Byte(0x0F);
+    Byte(uint8_t(ShortJumpOpcode(c) + 0x10));
+    Dword(0);
+    return at;
+}
+
+void CodeBuffer::PatchForwardNear(size_t jump)
+{
+    if (jump + 6 > size_)
+        throw EncodingError("x64 encoder: forward jump patched before its target");
+    const uint32_t rel = uint32_t(int32_t(int64_t(size_) - int64_t(jump + 6)));
+    for (int i = 0; i < 4; ++i)
+        bytes_[jump + 2 + size_t(i)] = uint8_t(rel >> (8 * i));
+}
+
 // ---- SSE2 ----
 
 void CodeBuffer::SseRR(uint8_t prefix, uint8_t opcode, uint8_t reg, uint8_t rm)
@@ -430,6 +448,9 @@ void CodeBuffer::Pcmpeqd(Xmm dst, Xmm src) { SseRR(0x66, 0x76, dst, src); }
 void CodeBuffer::Packssdw(Xmm dst, Xmm src) { SseRR(0x66, 0x6B, dst, src); }
 void CodeBuffer::Pxor(Xmm dst, Xmm src) { SseRR(0x66, 0xEF, dst, src); }
 void CodeBuffer::Punpcklqdq(Xmm dst, Xmm src) { SseRR(0x66, 0x6C, dst, src); }
+void CodeBuffer::Punpcklwd(Xmm dst, Xmm src) { SseRR(0x66, 0x61, dst, src); }
+void CodeBuffer::Punpckhwd(Xmm dst, Xmm src) { SseRR(0x66, 0x69, dst, src); }
+void CodeBuffer::MovdStore(const Mem& dst, Xmm src) { SseRM(0x66, 0x7E, src, dst); }
 
 void CodeBuffer::MovqToXmm(Xmm dst, Reg src)
 {

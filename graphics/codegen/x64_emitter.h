@@ -99,6 +99,9 @@ public:
     void JumpBack(Cond c, size_t target);
     size_t JumpForward(Cond c);
     void PatchForward(size_t jump);     // target = current position; throws when out of reach
+    // forward near (32-bit distance), for jumps over whole loops
+    size_t JumpForwardNear(Cond c);
+    void PatchForwardNear(size_t jump);
     void JumpBackAlways(size_t target);
 
     // SSE2 (xmm registers, 128-bit)
@@ -121,6 +124,9 @@ public:
     void Punpcklqdq(Xmm dst, Xmm src);
     void MovqToXmm(Xmm dst, Reg src);            // movq xmm, r64
     void Pshufb(Xmm dst, Xmm src);               // SSSE3
+    void MovdStore(const Mem& dst, Xmm src);     // movd [m], xmm (low 32 bits)
+    void Punpcklwd(Xmm dst, Xmm src);
+    void Punpckhwd(Xmm dst, Xmm src);
 
     // AVX2, 256-bit (ymm registers share the xmm numbers)
     void Vmovdqu256Load(Xmm dst, const Mem& src);

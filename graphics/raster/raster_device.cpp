@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -20,6 +21,12 @@
 #endif
 
 namespace qvd::raster {
+
+namespace detail {
+// A chunk's set-up takes some 10 - 20 us: a band waits five times that.
+std::atomic<int> g_chunk_wait_microseconds{100};
+std::atomic<uint64_t> g_duplicate_setups{0};
+}  // namespace detail
 
 using detail::Command;
 using detail::DrawState;
@@ -152,6 +159,28 @@ struct Device::Impl {
         return std::max(1, std::min({workers * kBandsPerWorker, height / kMinBandRows, 4096}));
     }
 
+    // Spins until a chunk is set up; false when that takes much longer than a
+    // set-up does.
+    static bool WaitForChunk(const std::atomic<bool>& ready)
+    {
+        const int wait = detail::g_chunk_wait_microseconds.load(std::memory_order_relaxed);
+        if (wait <= 0) {
+            return false;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(wait);
+        for (;;) {
+            for (int k = 0; k < 64; ++k) {
+                if (ready.load(std::memory_order_acquire)) {
+                    return true;
+                }
+                QVD_RASTER_RELAX();
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                return ready.load(std::memory_order_acquire);
+            }
+        }
+    }
+
     // One worker draws the commands in order, each primitive set up as it
     // comes. Several workers first set up and bin the primitives once, in
     // chunks taken in turn, then draw the bands, each band its chunks' items
@@ -183,8 +212,10 @@ struct Device::Impl {
                 add(&c, 0, 0);
                 continue;
             }
-            for (uint32_t p = 0; p < c.count; p += kChunkPrimitives) {
-                add(&c, p, std::min(c.count, p + kChunkPrimitives));
+            for (uint32_t p = 0; p < c.count;) {
+                const uint32_t end = c.count - p > kChunkPrimitives ? p + kChunkPrimitives : c.count;
+                add(&c, p, end);
+                p = end;
             }
         }
         if (used == 0) {
@@ -209,15 +240,22 @@ struct Device::Impl {
                 done[task].store(true, std::memory_order_release);
                 return;
             }
+            const detail::Band band{task - setups, bands};
             for (int k = 0; k < setups; ++k) {
-                for (int spins = 0; !done[k].load(std::memory_order_acquire); ++spins) {
-                    if (spins < 4096) {
-                        QVD_RASTER_RELAX();
-                    } else {
-                        std::this_thread::yield();
-                    }
+                if (!done[k].load(std::memory_order_acquire) && !WaitForChunk(done[k])) {
+                    // The thread setting the chunk up seems held up (pre-empted):
+                    // set it up again here rather than stall. Set-up is pure, so
+                    // the copy draws the same pixels.
+                    thread_local detail::ChunkBins own;
+                    own.command = bins[k].command;
+                    own.first = bins[k].first;
+                    own.end = bins[k].end;
+                    detail::PrepareChunk(&own, bands, fast);
+                    detail::DrawChunkBand(own, band, fast, vector);
+                    detail::g_duplicate_setups.fetch_add(1, std::memory_order_relaxed);
+                    continue;
                 }
-                detail::DrawChunkBand(bins[k], detail::Band{task - setups, bands}, fast, vector);
+                detail::DrawChunkBand(bins[k], band, fast, vector);
             }
         };
         pool.Run(job, setups + bands);

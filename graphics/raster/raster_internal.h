@@ -2,6 +2,7 @@
 // command carries, and the band executor's entry points.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +112,12 @@ struct ChunkBins {
 void PrepareChunk(ChunkBins* chunk, int bands, bool fast_path);
 // Draws the chunk's items that touch the band, clipped to its rows.
 void DrawChunkBand(const ChunkBins& chunk, Band band, bool fast_path, bool simd);
+
+// How long (microseconds) a band waits for a chunk's set-up before it sets
+// the chunk up again on its own thread; 0: it never waits. Tests lower it to
+// make the second set-up happen; g_duplicate_setups counts them.
+extern std::atomic<int> g_chunk_wait_microseconds;
+extern std::atomic<uint64_t> g_duplicate_setups;
 
 }  // namespace qvd::raster::detail
 

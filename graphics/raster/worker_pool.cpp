@@ -15,9 +15,10 @@ namespace qvd::raster::detail {
 namespace {
 
 // How long a helper spins for the next job before it sleeps: long enough to
-// bridge the jobs of a flush and a short gap between flushes, short enough
-// that idle helpers do not hold cores between frames.
-constexpr auto kHelperSpin = std::chrono::microseconds(1000);
+// bridge flushes that follow closely (texture releases, render targets, a
+// short queue fill), short enough that idle helpers do not hold their cores
+// for most of a frame.
+constexpr auto kHelperSpin = std::chrono::microseconds(250);
 // How long the caller spins for the helpers' last tasks before it sleeps.
 constexpr auto kCallerSpin = std::chrono::microseconds(500);
 

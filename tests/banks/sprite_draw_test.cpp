@@ -194,6 +194,57 @@ TEST_F(PrimitiveTest, ReflectionsBelowTheLineAreSkippedAndCrossingOnesCut)
     EXPECT_TRUE(Near(At(f, 210, 305), 0xFF007F00u)) << std::hex << At(f, 210, 305);
 }
 
+TEST_F(PrimitiveTest, TurnedFramesRunTheTextureAlongTheScreenColumns)
+{
+    // frame 3: red texels 48..63 on the left, green 64..79 on the right
+    DrawFrameTurned(3, 100, 100, 0, true, kWhite, 0);   // spans x 68..99, y 100..131
+    DrawFrameTurned(3, 300, 100, 32, false, kWhite, 0); // spans x 300..331, y 100..131
+    const auto f = Present();
+    EXPECT_TRUE(Near(At(f, 95, 104), 0xFFFF0000u)) << std::hex << At(f, 95, 104);
+    EXPECT_TRUE(Near(At(f, 95, 127), 0xFF00FF00u)) << std::hex << At(f, 95, 127);
+    EXPECT_TRUE(Near(At(f, 70, 104), 0xFFFF0000u));
+    EXPECT_EQ(At(f, 101, 110), 0xFF000000u);
+    EXPECT_EQ(At(f, 66, 110), 0xFF000000u);
+    EXPECT_TRUE(Near(At(f, 305, 127), 0xFFFF0000u)) << std::hex << At(f, 305, 127);
+    EXPECT_TRUE(Near(At(f, 305, 104), 0xFF00FF00u)) << std::hex << At(f, 305, 104);
+    EXPECT_EQ(At(f, 299, 110), 0xFF000000u);
+    EXPECT_EQ(At(f, 333, 110), 0xFF000000u);
+}
+
+TEST_F(PrimitiveTest, FoggedStripsSplitBetweenTheCoreAndTheSpriteVariants)
+{
+    std::memset(FogMap, 0, sizeof FogMap);
+    std::memset(FogPalette, 0, sizeof FogPalette);
+    CurrentBank = nullptr;
+    zarn_writers::SpbBank tall = banks_test::SimpleBank(1);
+    tall.frames[0] = {};
+    tall.frames[0].w = 32;
+    tall.frames[0].h = 128;
+    tall.frames[0].cw = 32;
+    tall.frames[0].ch = 64; // the core covers the first strip only
+    tall.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFFFF); });
+    WriteBank(18, tall);
+    LoadGraphicsBank(13, 18, 0);
+    UseBankBlended(&SpriteBanks[13]);
+    DrawFrameFogged(FogVariant::CoreUpright, 0, 100, 100, kWhite, 0);
+    DrawFrameFogged(FogVariant::SpriteUpright, 0, 200, 100, kWhite, 0);
+    DrawFrameFogged(FogVariant::CoreFlipped, 0, 300, 300, kWhite, 0);
+    DrawFrameFogged(FogVariant::SpriteUpright, 0, 640, 100, kWhite, 0); // off screen: nothing
+    const auto f = Present();
+    EXPECT_NE(At(f, 110, 110), 0xFF000000u);
+    EXPECT_NE(At(f, 110, 163), 0xFF000000u);
+    EXPECT_EQ(At(f, 110, 164), 0xFF000000u); // the core variant stops at the first strip outside the core
+    EXPECT_EQ(At(f, 210, 110), 0xFF000000u); // the sprite variant leaves the core's strip out
+    EXPECT_NE(At(f, 210, 164), 0xFF000000u);
+    EXPECT_NE(At(f, 210, 227), 0xFF000000u);
+    EXPECT_EQ(At(f, 210, 228), 0xFF000000u);
+    // flipped: upward from y 300
+    EXPECT_NE(At(f, 310, 299), 0xFF000000u);
+    EXPECT_NE(At(f, 310, 237), 0xFF000000u);
+    EXPECT_EQ(At(f, 310, 235), 0xFF000000u);
+    EXPECT_EQ(At(f, 310, 301), 0xFF000000u);
+}
+
 TEST_F(PrimitiveTest, BadFramesAndMissingPiecesAreFatal)
 {
     EXPECT_FATAL(DrawFrameCore(-1, 0, 0, kWhite, 0), 12, -1);

@@ -49,6 +49,8 @@ TEST(BusyFrame, SameFrameForAnyWorkerCountAndWithoutTheFastPath)
     const std::vector<uint32_t> one = RenderBusy(scene, 1, true);
     EXPECT_EQ(one, RenderBusy(scene, 3, true));
     EXPECT_EQ(one, RenderBusy(scene, 8, true));
+    EXPECT_EQ(one, RenderBusy(scene, 15, true));
+    EXPECT_EQ(one, RenderBusy(scene, 15, false));
     EXPECT_EQ(one, RenderBusy(scene, 1, false));
     int black = 0;
     for (uint32_t p : one) {

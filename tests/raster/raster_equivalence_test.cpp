@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster_device.h"
+#include "raster_internal.h"
 #include "test_textures.h"
 
 namespace {
@@ -279,7 +280,7 @@ TEST(RasterEquivalence, AnyWorkerCountGivesTheSameFrameOnTallTargets)
 // texture target (which keeps alpha), compared with the scalar spans and the
 // general path.
 Frame RenderTinted(uint64_t seed, qvd::raster::ColourOp op, uint32_t func, bool blend, int depth_bits, bool fast,
-                   bool simd, bool to_target)
+                   bool simd, bool to_target, int workers = 1)
 {
     Rng r{seed};
     TestTexture tex(64, 32);
@@ -295,7 +296,9 @@ Frame RenderTinted(uint64_t seed, qvd::raster::ColourOp op, uint32_t func, bool 
     std::vector<Vertex> v;
     std::vector<uint16_t> idx;
     for (int q = 0; q < 40; ++q) {
-        const float x = static_cast<float>(r.Range(-30, kW)), y = static_cast<float>(r.Range(-10, kH));
+        // On the back buffer the sprites go to rows [2 kH, 3 kH), the rows compared.
+        const float x = static_cast<float>(r.Range(-30, kW)),
+                    y = static_cast<float>(r.Range(-10, kH) + (to_target ? 0 : 2 * kH));
         const float w = static_cast<float>(r.Range(1, 70)), h = static_cast<float>(r.Range(1, 20));
         const float u = static_cast<float>(r.Range(-64, 64)), tv = static_cast<float>(r.Range(-32, 32));
         const uint32_t tint = r.Chance(20) ? 0xFFFFFFFFu : RandomColour(r) | (r.Chance(50) ? 0xFF000000u : 0u);
@@ -309,8 +312,8 @@ Frame RenderTinted(uint64_t seed, qvd::raster::ColourOp op, uint32_t func, bool 
             idx.push_back(static_cast<uint16_t>(base + i));
         }
     }
-    Device d(kW, kH, depth_bits);
-    d.SetWorkerCount(1);
+    Device d(kW, kH * 5, depth_bits);  // taller than the target: more bands than its rows
+    d.SetWorkerCount(workers);
     d.SetFastPathEnabled(fast);
     d.SetSimdEnabled(simd);
     d.BeginScene();
@@ -327,11 +330,11 @@ Frame RenderTinted(uint64_t seed, qvd::raster::ColourOp op, uint32_t func, bool 
                   static_cast<uint32_t>(idx.size() / 3));
     d.EndScene();
     Frame f;
-    const uint32_t* pixels = to_target ? target.pixels.data() : d.Colour();
+    const uint32_t* pixels = to_target ? target.pixels.data() : d.Colour() + kW * kH * 2;
     f.colour.assign(pixels, pixels + kW * kH);
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
-            f.depth.push_back(to_target ? d.TargetDepthAt(x, y) : d.DepthAt(x, y));
+            f.depth.push_back(to_target ? d.TargetDepthAt(x, y) : d.DepthAt(x, y + kH * 2));
         }
     }
     return f;
@@ -357,6 +360,9 @@ TEST(RasterEquivalence, TintedSpritesMatchTheScalarAndGeneralPaths)
                                                   std::to_string(to_target);
                         ASSERT_EQ(CountDifferences(general, scalar), 0) << where;
                         ASSERT_EQ(CountDifferences(general, simd), 0) << where;
+                        const Frame workers = RenderTinted(seed, op, func, blend != 0, bits, true, true,
+                                                           to_target != 0, 6);
+                        ASSERT_EQ(CountDifferences(simd, workers), 0) << where << " 6 workers";
                         if (to_target == 0) {  // not a frame of the clear colour alone
                             int changed = 0;
                             for (uint32_t p : simd.colour) {
@@ -369,6 +375,27 @@ TEST(RasterEquivalence, TintedSpritesMatchTheScalarAndGeneralPaths)
             }
         }
     }
+}
+
+TEST(RasterEquivalence, BandsThatSetUpAChunkAgainDrawTheSameFrame)
+{
+    // With no waiting, a band whose chunk is not set up yet sets it up again
+    // on its own thread (what it does when the setting-up thread is held up).
+    struct Restore {
+        ~Restore() { qvd::raster::detail::g_chunk_wait_microseconds.store(100); }
+    } restore;
+    qvd::raster::detail::g_chunk_wait_microseconds.store(0);
+    const uint64_t before = qvd::raster::detail::g_duplicate_setups.load();
+    for (uint64_t seed = 300; seed <= 310; ++seed) {
+        const Scene s = MakeScene(seed, 480);
+        const Frame one = Render(s, 1, true, 16, true, 480);
+        for (int workers : {4, 15}) {
+            ASSERT_EQ(CountDifferences(one, Render(s, workers, true, 16, true, 480)), 0)
+                << "seed " << seed << " workers " << workers;
+        }
+    }
+    RecordProperty("duplicate_setups",
+                   std::to_string(qvd::raster::detail::g_duplicate_setups.load() - before));
 }
 
 TEST(RasterEquivalence, ScenesActuallyDrawSomething)

@@ -1,9 +1,10 @@
 // A level run recorded through the real level loop and played back from the
 // recording gives the same state hash after every logic step. Uses the
-// level-run harness and its test fixture.
+// level-run harness and its test fixture, over a small level file.
 #include <filesystem>
 #include <vector>
 
+#include "../spine/level_files.h"
 #include "../spine/spine_fixture.h"
 #include "input/button_mask.h"
 #include "input/input_recording.h"
@@ -21,6 +22,7 @@ protected:
         oldCwd_ = fs::current_path();
         PrepareObjectTypes();
         LoadBankIntoSlot_Stub(5, 41);  // level 1 needs "bg1b"
+        files_.Write(0, 20000, {});
     }
     void TearDown() override {
         InputRecordMode = InputModeOff;
@@ -32,8 +34,8 @@ protected:
         Player_Stub.lives = 3;
         return RunHeadlessLevel(liveMasks, 0, 0);
     }
-    testing_support::TempDir dir_;
     fs::path oldCwd_;
+    spine_levels::LevelFiles files_;
 };
 
 TEST_F(LevelReplay, RecordedRunReplaysWithIdenticalHashes) {
@@ -44,12 +46,12 @@ TEST_F(LevelReplay, RecordedRunReplaysWithIdenticalHashes) {
         m = (x >> 10) & 0x7F;  // directions and the fire buttons
     }
     const UtcTime start = {2026, 1, 1, 0, 0, 0};
-    InitInputRecordingAt(dir_.path().string(), start);
+    InitInputRecordingAt(files_.prog().string(), start);  // where the level files are
     const HeadlessRun recorded = Run(script);
     ASSERT_TRUE(FlushInputRecording());
     // One record per step, and one for the SyncInput of the level start.
     EXPECT_EQ(RecordedInputCount(), recorded.stepHashes.size() + 1);
-    fs::copy_file(dir_ / "inputrec" / FormatRecordFileName(start), dir_ / "inputrec" / "inputrec1");
+    fs::copy_file(files_.prog() / "inputrec" / FormatRecordFileName(start), files_.prog() / "inputrec" / "inputrec1");
 
     StartInputPlayback(1);
     const std::vector<uint32_t> idle(script.size(), 0);

@@ -19,7 +19,7 @@
 #include "sound/sfx.h"
 #include "sound/sfx_tweak.h"
 #include "sound/sound.h"
-#include "sound/stubs_sound_inputs.h"
+#include "level/level.h"
 #include "test_support.h"
 #include "wav_writer.h"
 
@@ -82,7 +82,7 @@ protected:
         LevelIndex = 0;
         BossMusicRunning = 0;
         BossMusicFrames = 0;
-        MusicScrollX_Stub = 0;
+        ActiveLevel.scrollX = 0;
         ResetMusicState();
         if (startSound) {
             SoundOutputConfig config;

@@ -199,10 +199,10 @@ TEST_F(MusicTest, ResumeAtTheLevelStartIsEightyFramesIn)
 TEST_F(MusicTest, ResumeFollowsTheScrollAndWrapsIntoTheTrack)
 {
     LevelIndex = 2;
-    MusicScrollX_Stub = 1408 * 60 / 512 * 3; // 3 seconds of scrolling
+    ActiveLevel.scrollX = 1408 * 60 / 512 * 3; // 3 seconds of scrolling
     ResumeLevelMusic();
     EXPECT_EQ(GetMusicState().currentTrack, 4);
-    int64_t frames = static_cast<int64_t>(MusicScrollX_Stub) * 512 / 1408 + 80;
+    int64_t frames = static_cast<int64_t>(ActiveLevel.scrollX) * 512 / 1408 + 80;
     EXPECT_EQ(GetMusicState().startMs, frames * 1000 / 60);
     // Far into a long level the start is taken around the 5 s track.
     ResetMusicState();
@@ -210,7 +210,7 @@ TEST_F(MusicTest, ResumeFollowsTheScrollAndWrapsIntoTheTrack)
     SoundOutputConfig config;
     config.offline = true;
     InitSoundWithOutput(config);
-    MusicScrollX_Stub = 100000;
+    ActiveLevel.scrollX = 100000;
     ResumeLevelMusic();
     uint64_t ms = static_cast<uint64_t>(GetMusicState().startMs);
     EXPECT_EQ(Info(64).position, ms * 8000 / 1000 % 40000);
@@ -227,7 +227,7 @@ TEST_F(MusicTest, ResumeBeforeTheTitleCardsMusicTimeStartsAtZero)
 TEST_F(MusicTest, ResumeWithAZeroScrollSpeedDoesNotTrap)
 {
     LevelTweak.scroll_speed[0] = 0;
-    MusicScrollX_Stub = 10;
+    ActiveLevel.scrollX = 10;
     ResumeLevelMusic(); // 10 * 512 / 1
     EXPECT_EQ(GetMusicState().startMs, (10 * 512 + 80) * 1000 / 60);
 }

@@ -3,13 +3,16 @@
 #include "levelrun/state_hash.h"
 #include "math/angles.h"
 #include "math/random.h"
+#include "level/level.h"
+#include "level_files.h"
 #include "spine_fixture.h"
 
 namespace {
 
 // A small scene that draws on the generators, spawns during the pass and
 // removes objects: walkers (type 14) drift left and fire bullets (type 1)
-// in random directions; bullets live 40 steps.
+// in random directions; bullets live 40 steps. The level file's enemy list
+// places five walkers in the first view and one every 64 px after it.
 uint32_t g_peakObjects = 0;
 
 void WalkerInit(GameObject& o)
@@ -48,29 +51,21 @@ void WalkerUpdate(GameObject& o)
             std::memcpy(&b->workB[2], &dy, 2);
         }
     }
-    if ((o.x >> 9) < ScrollX_Stub() - 50) {
+    if ((o.x >> 9) < ActiveLevel.scrollX - 50) {
         RemoveObject(o);
     }
 }
 
-void SpawnWalker(int32_t x, int32_t y)
+void WriteScene(const spine_levels::LevelFiles& files)
 {
-    SpawnRecord r;
-    r.type = 14;
-    SpawnObject(Objects.tail, x, y, r);
-}
-
-void PreSpawn()
-{
+    std::vector<zarn_writers::EnlRecord> list;
     for (int i = 0; i < 5; ++i) {
-        SpawnWalker(ScrollX_Stub() + 300 + 60 * i, static_cast<int32_t>(RandomMod(400)));
+        list.push_back(spine_levels::Placement(14, static_cast<int16_t>(300 + 60 * i), static_cast<int16_t>(37 + 83 * i)));
     }
-    // A spawner that runs before every pass.
-    SetPreUpdateHandler(*Objects.head, [](GameObject&) {
-        if (StepCounter % 25 == 0) {
-            SpawnWalker(ScrollX_Stub() + 640, static_cast<int32_t>(RandomMod(450)));
-        }
-    });
+    for (int i = 0; i < 40; ++i) {
+        list.push_back(spine_levels::Placement(14, static_cast<int16_t>(700 + 64 * i), static_cast<int16_t>((i * 157) % 450)));
+    }
+    files.Write(0, 20000, list);
 }
 
 class HarnessTest : public SpineTest {
@@ -84,12 +79,7 @@ protected:
         LoadBankIntoSlot_Stub(5, 41);
         LoadBankFor(14);
         LoadBankFor(1);
-        SetLevelPreSpawnHook_Stub(PreSpawn);
-    }
-    void TearDown() override
-    {
-        SetLevelPreSpawnHook_Stub(nullptr);
-        SpineTest::TearDown();
+        WriteScene(files_);
     }
     HeadlessRun Run(const std::vector<uint32_t>& script)
     {
@@ -97,6 +87,7 @@ protected:
         Player_Stub.lives = 3;
         return RunHeadlessLevel(script, 0, 0);
     }
+    spine_levels::LevelFiles files_;
 };
 
 TEST_F(HarnessTest, SameScriptGivesTheSameHashes)
@@ -163,9 +154,8 @@ namespace {
 
 TEST_F(HarnessTest, RecordedRunPlaysBackIdentically)
 {
-    testing_support::TempDir dir;
     const std::filesystem::path old = std::filesystem::current_path();
-    InitInputRecordingAt(dir.path().string(), UtcTime{2026, 12, 21, 7, 30, 0});
+    InitInputRecordingAt(files_.prog().string(), UtcTime{2026, 12, 21, 7, 30, 0}); // where the level files are
     std::vector<uint32_t> script(120, 0);
     for (int i = 10; i < 40; ++i) {
         script[i] = ButtonUp | ButtonA;
@@ -173,7 +163,7 @@ TEST_F(HarnessTest, RecordedRunPlaysBackIdentically)
     script[70] = ButtonPageUp; // a restart inside the recording
     const HeadlessRun recorded = Run(script);
     ASSERT_TRUE(FlushInputRecording());
-    const std::filesystem::path folder = dir.path() / "inputrec";
+    const std::filesystem::path folder = files_.prog() / "inputrec";
     std::filesystem::copy_file(folder / RecordFileName, folder / "inputrec1");
     StartInputPlayback(1);
     const HeadlessRun played = Run(std::vector<uint32_t>(120, 0)); // no gameplay keys at all

@@ -1,4 +1,6 @@
-// A level run driven by a script of live button masks, on a fake clock.
+// A level run driven by a script of live button masks, on a fake clock,
+// over small level files: levels 1 and 2 are 20,000 px long with a
+// checkpoint every 1,000 px.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "levelrun/frame_timer.h"
+#include "level/level.h"
+#include "level_files.h"
 #include "levelrun/level_run.h"
 #include "spine_fixture.h"
 
@@ -32,9 +36,15 @@ public:
 inline std::vector<uint32_t> g_script;
 // Optional per-frame action run when the frame's input is read.
 inline std::function<void(uint32_t)> g_frameAction;
+// The scroll x of every start and restart: read in the first frame after
+// the set-up, before its logic step (for scripts where every frame steps).
+inline std::vector<int32_t> g_starts;
 
 inline uint32_t ScriptedMask(uint32_t frame)
 {
+    if (StepCounter == 0) {
+        g_starts.push_back(ActiveLevel.scrollX);
+    }
     if (g_frameAction) {
         g_frameAction(frame);
     }
@@ -49,10 +59,14 @@ protected:
         SetFrameClock(&clock_);
         InitFrameTimer();
         LoadBankIntoSlot_Stub(5, 41); // "bg1b", required by level 1
+        LoadBankFor(spine_levels::kCheckpointType); // the checkpoints spawn as the scroll reaches them
+        ActiveLevel = Level{};
+        files_.Write(0, 20000, spine_levels::Checkpoints(1000, 9));
+        files_.Write(1, 20000, spine_levels::Checkpoints(1000, 9));
         g_script.clear();
         g_frameAction = nullptr;
+        g_starts.clear();
         SetInputScript_Stub(ScriptedMask);
-        SetLevelPreSpawnHook_Stub(nullptr);
         SetDebugMenuHook_Stub(nullptr);
         SetStepObserver(nullptr);
         PauseMenuResult_Stub = 0;
@@ -63,7 +77,6 @@ protected:
     void TearDown() override
     {
         SetInputScript_Stub(nullptr);
-        SetLevelPreSpawnHook_Stub(nullptr);
         SetDebugMenuHook_Stub(nullptr);
         SetStepObserver(nullptr);
         g_frameAction = nullptr;
@@ -87,4 +100,5 @@ protected:
     }
 
     FakeClock clock_;
+    spine_levels::LevelFiles files_;
 };

@@ -169,18 +169,13 @@ TEST_F(LevelRunFlow, NoStepsWithTheDebugMenuOpen)
 
 TEST_F(LevelRunFlow, StartsBeforeTheCheckpoint)
 {
-    static int32_t scrollAtStart;
-    SetLevelPreSpawnHook_Stub([] { scrollAtStart = ScrollX_Stub(); });
     Run(0, 0);
-    EXPECT_EQ(scrollAtStart, 0);
     Run(0, 3);
-    EXPECT_EQ(scrollAtStart, 3000 - 120);
+    EXPECT_EQ(g_starts, (std::vector<int32_t>{0, 3000 - 120}));
 }
 
 TEST_F(LevelRunFlow, DeathRestartsAtTheShipCheckpointAndBeatsQuit)
 {
-    static int32_t scrollAtStart;
-    SetLevelPreSpawnHook_Stub([] { scrollAtStart = ScrollX_Stub(); });
     g_script.assign(40, 0);
     g_script[3] = ButtonEscape;
     g_frameAction = [](uint32_t frame) {
@@ -198,7 +193,7 @@ TEST_F(LevelRunFlow, DeathRestartsAtTheShipCheckpointAndBeatsQuit)
     EXPECT_EQ(Player_Stub.subLevel, 1);
     EXPECT_EQ(Player_Stub.podPower, 1);
     EXPECT_EQ(Player_Stub.orbUpper, 0);
-    EXPECT_EQ(scrollAtStart, 2000 - 120);
+    EXPECT_EQ(g_starts, (std::vector<int32_t>{0, 2000 - 120}));
 }
 
 TEST_F(LevelRunFlow, ContinueAndGameOver)
@@ -229,12 +224,10 @@ TEST_F(LevelRunFlow, ContinueAndGameOver)
 
 TEST_F(LevelRunFlow, CheckpointJumpStaysInTheLevelAndLevelJumpLeaves)
 {
-    static int32_t scrollAtStart;
-    SetLevelPreSpawnHook_Stub([] { scrollAtStart = ScrollX_Stub(); });
     g_script.assign(10, 0);
     g_script[2] = ButtonF3; // checkpoint 2 of this level
     Run(0);
-    EXPECT_EQ(scrollAtStart, 2000 - 120);
+    EXPECT_EQ(g_starts, (std::vector<int32_t>{0, 2000 - 120}));
 
     g_script.assign(10, 0);
     g_script[2] = ButtonF2 | ButtonSlow; // level 2
@@ -252,9 +245,7 @@ TEST_F(LevelRunFlow, CheckpointJumpStaysInTheLevelAndLevelJumpLeaves)
 
 TEST_F(LevelRunFlow, PageKeysRestartAtTheShipWithoutTheAfterLoop)
 {
-    static std::vector<int32_t> starts;
-    starts.clear();
-    SetLevelPreSpawnHook_Stub([] { starts.push_back(ScrollX_Stub()); });
+    std::vector<int32_t>& starts = g_starts;
     g_script.assign(20, 0);
     g_script[2] = ButtonPageDown;
     g_script[5] = ButtonPageUp;
@@ -271,9 +262,7 @@ TEST_F(LevelRunFlow, PageKeysRestartAtTheShipWithoutTheAfterLoop)
 
 TEST_F(LevelRunFlow, PageDownClampsToTheBossStop)
 {
-    static std::vector<int32_t> starts;
-    starts.clear();
-    SetLevelPreSpawnHook_Stub([] { starts.push_back(ScrollX_Stub()); });
+    std::vector<int32_t>& starts = g_starts;
     BossScrollStop = 5100;
     g_script.assign(10, 0);
     g_script[2] = ButtonPageDown;
@@ -372,7 +361,6 @@ TEST_F(LevelRunFlow, ParallaxAtStartAndPerStep)
     LevelTweak.bg_speed2[0] = 256;
     LevelTweak.bg_speed3_self[0] = 5;
     static int32_t afterSetUp[5];
-    SetLevelPreSpawnHook_Stub(nullptr);
     g_frameAction = [](uint32_t frame) {
         if (frame == 0) {
             std::copy(BgOffset, BgOffset + 5, afterSetUp);

@@ -7,7 +7,10 @@
 #include "tweak/tweak_set.h"
 #include "save/save_file.h"
 #include "score/highscores.h"
+#include "enemy_list_writer.h"
+#include "level/scroll.h"
 #include "level_run_fixture.h"
+#include "level_writer.h"
 #include "startup/main_flow.h"
 #include "test_support.h"
 
@@ -334,6 +337,20 @@ uint32_t TenFramesThenEscape(uint32_t frame) { return frame < 10 ? 0u : static_c
 TEST_F(StartUpTest, ProgramEntersALevelStepsItAndQuitsOnEscape)
 {
     WritePalette(384);
+    // Level 1: its file in the program folder, its enemy-list text beside
+    // the folder (converted by the start-up).
+    ASSERT_TRUE(zarn_writers::WriteLevelFile((prog_ / "level1.lvl").string(), zarn_writers::LevelFileSpec(4000)));
+    zarn_writers::EnemyListSpec list;
+    list.sections.resize(1);
+    zarn_writers::PlacementBlock checkpoints;
+    checkpoints.type = "Star";
+    checkpoints.placements.resize(2);
+    checkpoints.placements[0].x = 1500;
+    checkpoints.placements[0].y = 200;
+    checkpoints.placements[1].x = 900;
+    checkpoints.placements[1].y = 210;
+    list.sections[0].blocks.push_back(checkpoints);
+    ASSERT_TRUE(zarn_writers::WriteEnemyListText((dir_ / "level1.txt").string(), list));
     SetPlayLevelFn(nullptr); // the real level run
     FakeClock clock;
     SetFrameClock(&clock);
@@ -344,6 +361,15 @@ TEST_F(StartUpTest, ProgramEntersALevelStepsItAndQuitsOnEscape)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(StepCounter, 11);
     EXPECT_EQ(Count("PlayLevel"), 1);
+    // The run played the converted list: sorted by x, and the scroll moved.
+    EXPECT_TRUE(std::filesystem::exists(prog_ / "level1.enl"));
+    EXPECT_EQ(ActiveLevel.placements[0].type, 3);
+    EXPECT_EQ(ActiveLevel.placements[0].triggerX, 900);
+    EXPECT_EQ(ActiveLevel.placements[1].triggerX, 1500);
+    EXPECT_EQ(ActiveLevel.placements[2].type, 0);
+    EXPECT_EQ(CheckpointX(2), 1500);
+    EXPECT_EQ(ActiveLevel.length, 4000);
+    EXPECT_EQ(ActiveLevel.scrollXFine, 11 * 1408);
     EXPECT_EQ(Count("WriteSaveFile"), 0); // quitting writes no save file
     EXPECT_TRUE(std::filesystem::exists(dir_ / "tweak" / "tweak.txt"));
     // The recording: one record at the level start and one per logic step.

@@ -147,3 +147,49 @@ TEST_F(ObjectListsTest, DeadObjectInPreUpdateListIsFatal)
 }
 
 } // namespace
+
+#include "level/stubs_level_banks.h"
+
+namespace {
+
+TEST_F(ObjectListsTest, HitsObstacleTestsTheCentreAgainstTheObstaclesHitBoxes)
+{
+    // The obstacle: a 64 x 64 px object at (200, 100) whose frame has one
+    // hit box, x 16..47 and y 8..23 within the frame.
+    GameObject* wall = Spawn(14, 200, 100);
+    wall->width = 64;
+    wall->height = 64;
+    ClearBankFrames_Stub();
+    SetBankFrames_Stub(wall->bankSlot, wall->firstFrame + wall->frameOffset + 1, 64);
+    SetFrameHitBoxes_Stub(wall->bankSlot, wall->firstFrame + wall->frameOffset, {{16, 8, 32, 16}});
+    AddToObstacleList(*wall);
+    GameObject* shot = Spawn(14, 0, 0);
+    shot->width = 8;
+    shot->height = 8;
+    // The probe is the 3 x 3 px square at the shot's centre - 1.
+    struct Case {
+        int32_t x, y; // shot position, px
+        bool hits;
+    } cases[] = {
+        {200 + 20, 100 + 10, true},  // centre well inside the box
+        {200 + 11, 100 + 10, true},  // probe x 214..216 reaches the box at 216
+        {200 + 10, 100 + 10, false}, // probe x 213..215 stops short of it
+        {200 + 44, 100 + 20, true},  // probe 247..249 x 123..125: the box's last column and row
+        {200 + 45, 100 + 20, false}, // one px further right
+        {200 + 44, 100 + 21, false}, // one px further down
+        {200 + 20, 100 + 30, false}, // below the box, still inside the frame
+        {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        shot->x = c.x << 9;
+        shot->y = c.y << 9;
+        EXPECT_EQ(HitsObstacle(*shot), c.hits) << c.x << ", " << c.y;
+    }
+    shot->x = (200 + 20) << 9;
+    shot->y = (100 + 10) << 9;
+    EXPECT_FALSE(HitsObstacleExcept(*shot, 14, 14)); // the obstacle's own type is let through
+    EXPECT_TRUE(HitsObstacleExcept(*shot, 15, 20));
+    ClearBankFrames_Stub();
+}
+
+} // namespace

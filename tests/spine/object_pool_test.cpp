@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "level/level.h"
 #include "spine_fixture.h"
 
 namespace {
@@ -425,7 +426,9 @@ TEST_F(ObjectPoolTest, DefaultDrawsUseTheScreenPositionAndSkipColourZero)
     o->frameOffset = 2;
     o->colourB = 0x00400000;
     DrawCalls_Stub = {};
-    LevelResetTo_Stub(100); // camera at x 100 px
+    ActiveLevel.scrollX = 100; // camera at x 100 px, y 0
+    ActiveLevel.scrollXFine = 100 << 9;
+    ActiveLevel.cameraYFine = 0;
     DefaultDrawA(*o);
     EXPECT_EQ(DrawCalls_Stub.blits, 1);
     EXPECT_EQ(DrawCalls_Stub.lastX, 200);
@@ -441,7 +444,11 @@ TEST_F(ObjectPoolTest, DefaultDrawsUseTheScreenPositionAndSkipColourZero)
     DefaultDrawB(*o);
     EXPECT_EQ(DrawCalls_Stub.blits, 1);
     EXPECT_EQ(DrawCalls_Stub.cores, 1);
-    LevelResetTo_Stub(0);
+    ActiveLevel.cameraYFine = 3 << 9; // the camera 3 px down moves the object up
+    o->colourA = 0xFFFFFFFFu;
+    DefaultDrawA(*o);
+    EXPECT_EQ(DrawCalls_Stub.lastY, 37);
+    ActiveLevel = Level{};
 }
 
 } // namespace

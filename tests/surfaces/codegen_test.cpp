@@ -2,9 +2,12 @@
 // byte for byte with their C++ reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codegen/conversion.h"
@@ -111,6 +114,13 @@ const EncodingCase kEncodings[] = {
     {"vzeroupper", [](CodeBuffer& c) { c.Vzeroupper(); }, "C5 F8 77"},
     {"pxor xmm0,xmm4", [](CodeBuffer& c) { c.Pxor(XMM0, XMM4); }, "66 0F EF C4"},
     {"pmaddwd xmm1,xmm11", [](CodeBuffer& c) { c.Pmaddwd(XMM1, XMM11); }, "66 41 0F F5 CB"},
+    {"punpcklwd xmm0,xmm5", [](CodeBuffer& c) { c.Punpcklwd(XMM0, XMM5); }, "66 0F 61 C5"},
+    {"punpckhwd xmm1,xmm5", [](CodeBuffer& c) { c.Punpckhwd(XMM1, XMM5); }, "66 0F 69 CD"},
+    {"punpcklwd xmm8,xmm5", [](CodeBuffer& c) { c.Punpcklwd(XMM8, XMM5); }, "66 44 0F 61 C5"},
+    {"movd [rdi+20],xmm1", [](CodeBuffer& c) { c.MovdStore(Ptr(RDI, 20), XMM1); }, "66 0F 7E 4F 14"},
+    {"movd [r11+8],xmm9", [](CodeBuffer& c) { c.MovdStore(Ptr(R11, 8), XMM9); }, "66 45 0F 7E 4B 08"},
+    {"mov r8d,[rbp+48]", [](CodeBuffer& c) { c.Load(Width::W32, R8, Ptr(RBP, 48)); }, "44 8B 45 30"},
+    {"mov r11,[rbp+32]", [](CodeBuffer& c) { c.Load(Width::W64, R11, Ptr(RBP, 32)); }, "4C 8B 5D 20"},
 };
 
 } // namespace
@@ -163,6 +173,22 @@ TEST(X64Encoder, ForwardJumpIsPatchedAndRefusesDistancesBeyondShortRange)
     EXPECT_THROW(far.PatchForward(k), EncodingError);
 }
 
+TEST(X64Encoder, NearForwardJumpReachesBeyondShortRange)
+{
+    CodeBuffer c;
+    c.Byte(0x90);
+    const size_t j = c.JumpForwardNear(Cond::Ne);
+    for (int i = 0; i < 256; ++i)
+        c.Byte(0x90);
+    c.PatchForwardNear(j);
+    EXPECT_EQ(Hex(c).substr(0, 20), "90 0F 85 00 01 00 00");  // jne +0x100, as assembled
+
+    CodeBuffer zero;
+    const size_t z = zero.JumpForwardNear(Cond::Eq);
+    zero.PatchForwardNear(z);
+    EXPECT_EQ(Hex(zero), "0F 84 00 00 00 00");
+}
+
 TEST(X64Encoder, RefusesHighByteRegisterBesideRexAndWideImmediates)
 {
     CodeBuffer c;
@@ -198,13 +224,19 @@ struct Area {
     uint8_t* pixels() { return bytes.data() + offset; }
 };
 
-Area MakeArea(uint32_t w, uint32_t h, int format, bool padded, std::mt19937& rng, bool randomFill)
+// offset >= 0 starts the area that many bytes past a 32-byte boundary.
+Area MakeArea(uint32_t w, uint32_t h, int format, bool padded, std::mt19937& rng, bool randomFill, int offset = -1)
 {
     Area a;
     const int32_t tight = HeapPitch(w, format);
     a.pitch = padded ? tight + 8 + int32_t(rng() % 3) : int32_t(w * BytesPerPixel(format));
     a.offset = padded ? 1 + rng() % 7 : 0;
-    a.bytes.assign(a.offset + size_t(a.pitch) * h + 16, kCanary);
+    a.bytes.assign(a.offset + size_t(a.pitch) * h + 16 + (offset >= 0 ? 64 : 0), kCanary);
+    if (offset >= 0) {
+        const auto base = reinterpret_cast<uintptr_t>(a.bytes.data());
+        a.offset = size_t((32 - base % 32) % 32) + size_t(offset);
+        a.bytes.resize(a.offset + size_t(a.pitch) * h + 16);
+    }
     if (randomFill)
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w * uint32_t(BytesPerPixel(format)); ++x)
@@ -236,8 +268,10 @@ std::vector<PaletteSet> Palettes(std::mt19937& rng)
 
 // Runs one job both ways and compares every byte of the destination buffer,
 // gaps and the bytes after the last row included.
+// dstOffset >= 0 places the destination that many bytes past a 32-byte
+// boundary (the vector loops align their stores).
 void CheckJob(int sf, int df, uint32_t w, uint32_t h, bool padded, uint32_t key, const PaletteSet& srcPal,
-              const PaletteSet& dstPal, std::mt19937& rng)
+              const PaletteSet& dstPal, std::mt19937& rng, int dstOffset = -1)
 {
     Area src = MakeArea(w, h, sf, padded, rng, true);
     // plant the key colour in the source so that keyed pixels occur
@@ -247,8 +281,15 @@ void CheckJob(int sf, int df, uint32_t w, uint32_t h, bool padded, uint32_t key,
             for (uint32_t x = y % 2; x < w; x += 3)
                 StorePixel(src.pixels() + size_t(y) * src.pitch + x * BytesPerPixel(sf), BytesPerPixel(sf), kp);
     }
-    Area expected = MakeArea(w, h, df, padded, rng, false);
+    Area expected = MakeArea(w, h, df, padded, rng, false, dstOffset);
     Area actual = expected;
+    if (dstOffset >= 0) {
+        // a copy has its own alignment: place the area the same way in it
+        actual.bytes.assign(expected.bytes.size() + 64, kCanary);
+        const auto base = reinterpret_cast<uintptr_t>(actual.bytes.data());
+        actual.offset = size_t((32 - base % 32) % 32) + size_t(dstOffset);
+        actual.bytes.resize(actual.offset + (expected.bytes.size() - expected.offset));
+    }
 
     ConversionParams p;
     p.srcFormat = sf;
@@ -274,9 +315,12 @@ void CheckJob(int sf, int df, uint32_t w, uint32_t h, bool padded, uint32_t key,
     }
     job.Run();
 
-    ASSERT_EQ(actual.bytes, expected.bytes) << "formats " << sf << " -> " << df << " size " << w << "x" << h
+    const std::vector<uint8_t> got(actual.bytes.begin() + ptrdiff_t(actual.offset), actual.bytes.end());
+    const std::vector<uint8_t> want(expected.bytes.begin() + ptrdiff_t(expected.offset), expected.bytes.end());
+    ASSERT_EQ(got, want) << "formats " << sf << " -> " << df << " size " << w << "x" << h
                                             << (padded ? " padded" : " tight") << " key " << std::hex << key
-                                            << " palettes " << srcPal.name << "/" << dstPal.name;
+                                            << " palettes " << srcPal.name << "/" << dstPal.name << " offset "
+                                            << dstOffset;
     // bytes outside the rows stay untouched
     const size_t rowBytes = size_t(w) * BytesPerPixel(df);
     for (size_t i = 0; i < actual.offset; ++i)
@@ -350,6 +394,142 @@ TEST_F(GeneratedEngine, LargeAreaMatchesReference)
             CheckJob(pr[0], pr[1], 203, 37, false, 0, palettes[2], palettes[2], rng);
         }
     }
+}
+
+// The vector loops of 32-bit pairs start each row with single pixels up to
+// the destination's next 32-byte boundary: every start offset, with rows
+// short and long enough to leave each loop empty or not.
+TEST_F(GeneratedEngine, EveryDestinationAlignmentMatchesReference)
+{
+    std::mt19937 rng(55);
+    const auto palettes = Palettes(rng);
+    const int pairs[][2] = {{7, 6}, {6, 6}, {7, 7}, {6, 7}, {2, 5}, {2, 6}, {7, 5}};
+    for (bool avx : {true, false}) {
+        SetAvx2Allowed(avx);
+        for (auto& pr : pairs)
+            for (uint32_t w : {8u, 9u, 15u, 16u, 39u, 40u, 41u, 47u, 72u})
+                for (int offset = 0; offset <= 32; offset += 4)
+                    for (uint32_t key : {0u, 0xFFFF00FFu}) {
+                        CheckJob(pr[0], pr[1], w, 3, true, key, palettes[2], palettes[2], rng, offset);
+                        CheckJob(pr[0], pr[1], w, 2, false, key, palettes[2], palettes[2], rng, offset + 1);
+                        if (HasFailure())
+                            return;
+                    }
+    }
+}
+
+// A job's code is written once per thread and kind; later jobs of that kind
+// with other pixels, pitches, heights and palettes run it again without
+// touching page protections, and still match the reference exactly.
+TEST_F(GeneratedEngine, CachedCodeIsReusedForOtherAddressesPitchesAndHeights)
+{
+    std::mt19937 rng(77);
+    const auto palettes = Palettes(rng);
+    struct Kind {
+        int sf, df;
+        uint32_t key;
+    };
+    const Kind kinds[] = {{7, 6, 0}, {7, 6, 0xFFFF00FF}, {6, 6, 0xFFFF00FF}, {2, 5, 0}, {1, 6, 0},
+                          {6, 1, 0xFFFF00FF}, {6, 4, 0}, {5, 6, 0x80808080}, {3, 2, 0}};
+    for (bool avx : {true, false}) {
+        SetAvx2Allowed(avx);
+        for (const Kind& k : kinds) {
+            ForgetLoadedCode();
+            CheckJob(k.sf, k.df, 45, 3, false, k.key, palettes[2], palettes[2], rng);
+            ASSERT_EQ(CachedCodeCount(), 1u);
+            const uint64_t protections = ProtectionChanges();
+            std::vector<uint32_t> otherPalette(256);
+            for (auto& e : otherPalette)
+                e = rng();
+            const PaletteSet other{"other", otherPalette, 256};
+            for (uint32_t h : {1u, 5u, 3u, 17u})
+                for (bool padded : {true, false}) {
+                    CheckJob(k.sf, k.df, 45, h, padded, k.key, h % 2 ? other : palettes[2],
+                             h % 2 ? palettes[2] : other, rng, padded ? -1 : int(h % 8) * 4);
+                    if (HasFailure())
+                        return;
+                }
+            EXPECT_EQ(ProtectionChanges(), protections) << k.sf << " -> " << k.df;
+            EXPECT_EQ(CachedCodeCount(), 1u);
+        }
+    }
+}
+
+// Whatever the code depends on makes another kind: width, key, formats, the
+// destination palette's count, the AVX2 switch. Things it does not depend on
+// (a key the destination ignores, a palette count for a non-palette
+// destination) share one.
+TEST_F(GeneratedEngine, CodeKindsDifferInWhatTheCodeDependsOn)
+{
+    std::mt19937 rng(88);
+    const auto palettes = Palettes(rng);
+    ForgetLoadedCode();
+    size_t expected = 0;
+    auto run = [&](int sf, int df, uint32_t w, uint32_t key, const PaletteSet& dp, bool newKind) {
+        CheckJob(sf, df, w, 2, true, key, palettes[2], dp, rng);
+        expected += newKind ? 1 : 0;
+        EXPECT_EQ(CachedCodeCount(), expected) << sf << " -> " << df << " width " << w << " key " << key;
+    };
+    run(7, 6, 20, 0, palettes[2], true);
+    run(7, 6, 21, 0, palettes[2], true);           // width
+    run(7, 6, 20, 0xFFFF00FF, palettes[2], true);  // key
+    run(7, 6, 20, 0xFF00FF00, palettes[2], true);  // another key
+    run(7, 6, 20, 0x00FF00FF, palettes[2], false); // alpha 0: no key, as the first
+    run(7, 2, 20, 0, palettes[2], true);           // destination format
+    run(7, 2, 20, 0xFFFF00FF, palettes[2], false); // key ignored by R5G6B5
+    run(7, 2, 20, 0, palettes[0], false);          // palette count unused
+    run(6, 1, 20, 0, palettes[2], true);
+    run(6, 1, 20, 0, palettes[0], true);           // palette count of a P8 destination
+    SetAvx2Allowed(false);
+    run(7, 6, 20, 0, palettes[2], true);
+    SetAvx2Allowed(true);
+    run(7, 6, 20, 0, palettes[2], false);
+}
+
+// Each thread keeps at most kCachedCodeLimit pieces, dropping the least
+// recently used; a dropped kind is written again and still exact.
+TEST_F(GeneratedEngine, CacheKeepsTheMostRecentlyUsedKinds)
+{
+    std::mt19937 rng(66);
+    const auto palettes = Palettes(rng);
+    ForgetLoadedCode();
+    const uint32_t kinds = uint32_t(kCachedCodeLimit) + 6;
+    for (uint32_t w = 1; w <= kinds; ++w) {
+        CheckJob(7, 6, w, 2, true, 0xFFFF00FF, palettes[2], palettes[2], rng);
+        CheckJob(7, 6, 1, 2, true, 0xFFFF00FF, palettes[2], palettes[2], rng);  // keeps width 1 recent
+        if (HasFailure())
+            return;
+    }
+    EXPECT_EQ(CachedCodeCount(), kCachedCodeLimit);
+    uint64_t before = ProtectionChanges();
+    CheckJob(7, 6, 1, 2, false, 0xFFFF00FF, palettes[2], palettes[2], rng);  // kept
+    EXPECT_EQ(ProtectionChanges(), before);
+    CheckJob(7, 6, 2, 2, false, 0xFFFF00FF, palettes[2], palettes[2], rng);  // dropped: written again
+    EXPECT_GT(ProtectionChanges(), before);
+    EXPECT_EQ(CachedCodeCount(), kCachedCodeLimit);
+}
+
+// Threads keep their own pieces: the same kind converted in several threads
+// at once is exact in each.
+TEST_F(GeneratedEngine, ThreadsRunTheirOwnCachedCode)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &failures] {
+            std::mt19937 rng(uint32_t(100 + t));
+            const auto palettes = Palettes(rng);
+            for (int i = 0; i < 20; ++i) {
+                CheckJob(7, 6, 203, 5, i % 2 == 0, 0xFFFF00FF, palettes[2], palettes[2], rng);
+                CheckJob(2, 5, 203, 5, i % 2 == 1, 0, palettes[2], palettes[2], rng);
+            }
+            if (::testing::Test::HasFailure())
+                ++failures;
+            EXPECT_LE(CachedCodeCount(), 2u);
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(GeneratedEngine, EmptyJobsWriteNothing)
