@@ -117,14 +117,6 @@ void Tokenizer::Close() {
     buffer_.shrink_to_fit();
 }
 
-TokenizerState Tokenizer::SaveState() const { return TokenizerState{position, line, endPassed}; }
-
-void Tokenizer::RestoreState(const TokenizerState& state) {
-    position = state.position;
-    line = state.line;
-    endPassed = state.endPassed;
-}
-
 bool Tokenizer::HasBytesLeft(uint32_t n) const { return uint64_t{position} + n <= size; }
 
 void Tokenizer::Fail(const char* message) const {
@@ -305,7 +297,17 @@ void Tokenizer::ReadNumberToken(Token& token, int first) {
 
 void Tokenizer::GetNextToken(Token& token) {
     if (endPassed) Fail("GetNextToken(): File end passed");
+    const unsigned char* data = Bytes();
+    const uint32_t readable = ReadableEnd();
     for (;;) {
+        // Runs of spaces and tabs that are plain white space (no special,
+        // no comment starter) are passed in one scan; every other byte takes
+        // the full round below.
+        while (position < readable) {
+            const unsigned char b = data[position];
+            if ((b != ' ' && b != '\t') || !whiteSpace[b] || specials[b] || commentStarters[b]) break;
+            ++position;
+        }
         if (position >= size) {
             token.type = TokenType::EndOfFile;
             endPassed = 1;

@@ -1,7 +1,7 @@
 // Splits a text file into tokens: names, quoted strings, integers, reals,
 // one-character specials, keywords, line ends and the end of the file.
 //
-// Open reads the caller's C stream whole into a buffer of its own (one seek
+// Open reads the caller's C stream whole into a buffer of its own (seeks
 // to measure it, then block reads), and tokens are scanned from that buffer;
 // OpenMemory scans the caller's bytes in place. Three 256-entry
 // character-class tables and six option flags configure it; the caller may
@@ -96,9 +96,13 @@ public:
     void SetXMLComments(bool on) { xmlComments = on; }
     void SetQuotedStrings(bool on) { quotedStrings = on; }
 
-    TokenizerState SaveState() const;
+    TokenizerState SaveState() const { return TokenizerState{position, line, endPassed}; }
     // Restores position, line and end-passed flag.
-    void RestoreState(const TokenizerState& state);
+    void RestoreState(const TokenizerState& state) {
+        position = state.position;
+        line = state.line;
+        endPassed = state.endPassed;
+    }
 
     // Reads the next token. Throws ParseException on malformed text and
     // "GetNextToken(): File end passed" after the end-of-file token.

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "banks/sprite_bank.h"
-#include "core/clock.h"
 #include "core/test_hooks.h"
 #include "core/window_system.h"
 #include "draw/draw_lists.h"
@@ -31,22 +30,11 @@
 #include "save/options.h"
 #include "spb_writer.h"
 #include "vantrel_qvd.h"
+#include "../support/no_wait_clock.h"
 
 namespace {
 
-class NoWaitClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_; }
-    void SleepUntil(int64_t t) override
-    {
-        if (t > now_) {
-            now_ = t;
-        }
-    }
-
-private:
-    int64_t now_ = 1;
-};
+using bench_support::NoWaitClock;
 
 uint32_t g_seed = 1;
 uint16_t Noise()

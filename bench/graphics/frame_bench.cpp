@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/frame_mailbox.h"
 #include "core/library.h"
 #include "core/test_hooks.h"
@@ -20,23 +19,11 @@
 #include "platform/headless_window_system.h"
 #include "raster/raster_device.h"
 #include "vantrel_qvd.h"
+#include "../support/no_wait_clock.h"
 
 namespace {
 
-// A clock on which waiting costs nothing: takes the vertical-blank wait out.
-class NoWaitClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_; }
-    void SleepUntil(int64_t t) override
-    {
-        if (t > now_) {
-            now_ = t;
-        }
-    }
-
-private:
-    int64_t now_ = 1;
-};
+using bench_support::NoWaitClock;
 
 void RunNextFrame(benchmark::State& state, bool sdl)
 {

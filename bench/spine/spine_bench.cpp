@@ -7,6 +7,7 @@
 #include "math/random.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
+#include "../../tests/spine/bank_files.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ void Drift(GameObject& o) { o.x += 512 + static_cast<int32_t>(RandomMod(7)); }
 void FillPool()
 {
     FillObjectTypeTable();
-    ClearBankSlots_Stub();
-    LoadTypeBank_Stub(14, 0, 11);
+    ResetBankSlots();
+    spine_banks::LoadFixtureBank(11, ObjectBankForLevel(14, 0), 1);
     RegisterTypeHandlers(14, nullptr, Drift, nullptr, nullptr);
     for (GameObject& o : Objects.records) {
         o = GameObject{};

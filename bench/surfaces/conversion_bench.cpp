@@ -204,17 +204,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // a column whose benchmarks were filtered out shows "-"
+    auto ratio = [&](const std::string& a, const std::string& b) {
+        const auto x = reporter.times.find(a);
+        const auto y = reporter.times.find(b);
+        char text[32] = "-";
+        if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
+            std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
+        return std::string(text);
+    };
     std::printf("\n%-26s %12s %12s %12s\n", "pair (640 x 480)", "gen/pixman", "first/pixman", "gen/ref");
     for (const auto& p : kPairs) {
-        const auto g = reporter.times.find(std::string("generated/") + p.name);
-        const auto x = reporter.times.find(std::string("pixman/") + p.name);
-        const auto r = reporter.times.find(std::string("reference/") + p.name);
-        const auto k = reporter.times.find(std::string("generated-first/") + p.name);
-        if (g == reporter.times.end() || x == reporter.times.end() || r == reporter.times.end() ||
-            k == reporter.times.end())
-            continue;
-        std::printf("%-26s %12.2f %12.2f %12.2f\n", p.name, g->second / x->second, k->second / x->second,
-                    g->second / r->second);
+        const std::string n = p.name;
+        std::printf("%-26s %12s %12s %12s\n", p.name, ratio("generated/" + n, "pixman/" + n).c_str(),
+                    ratio("generated-first/" + n, "pixman/" + n).c_str(),
+                    ratio("generated/" + n, "reference/" + n).c_str());
     }
     benchmark::Shutdown();
     return 0;

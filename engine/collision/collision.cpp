@@ -5,7 +5,7 @@
 #include "fatal.h"
 #include "level/colmap.h"
 #include "level/level.h"
-#include "level/stubs_level_banks.h"
+#include "level/level_bank_frames.h"
 #include "math/random.h"
 
 namespace {
@@ -25,21 +25,21 @@ bool BoxesOverlap(const Box& a, const Box& b) { return Overlap(a.x, a.w, b.x, b.
 Box BoundingBox(const Drawable& o) { return {o.x >> 9, o.y >> 9, o.width, o.height}; }
 
 // The frame hit boxes of the record; checks its bank slot and frame.
-const FrameHitBox* HitBoxes(const Drawable& o, int& count)
+const HitBox* HitBoxes(const Drawable& o, int& count)
 {
     const int frame = o.firstFrame + o.frameOffset;
-    if (o.bankSlot >= kBankSlotCount || frame >= BankFrameCount_Stub(o.bankSlot)) {
+    if (o.bankSlot >= kBankSlotCount || frame >= BankFrameCount(o.bankSlot)) {
         Fatal(21, 0);
     }
-    return BankFrameHitBoxes_Stub(o.bankSlot, frame, &count);
+    return BankFrameHitBoxes(o.bankSlot, frame, &count);
 }
 
-Box Absolute(const FrameHitBox& b, const Drawable& o) { return {(o.x >> 9) + b.x, (o.y >> 9) + b.y, b.w, b.h}; }
+Box Absolute(const HitBox& b, const Drawable& o) { return {(o.x >> 9) + b.x, (o.y >> 9) + b.y, b.w, b.h}; }
 
 bool AnyHitBoxTouches(const Drawable& o, const Box& r)
 {
     int n = 0;
-    const FrameHitBox* boxes = HitBoxes(o, n);
+    const HitBox* boxes = HitBoxes(o, n);
     for (int i = 0; i < n; ++i) {
         if (BoxesOverlap(Absolute(boxes[i], o), r)) {
             return true;
@@ -55,8 +55,8 @@ bool CollideBoxes(const Drawable& a, const Drawable& b, uint32_t zoom, bool scal
     }
     int na = 0;
     int nb = 0;
-    const FrameHitBox* ba = HitBoxes(a, na);
-    const FrameHitBox* bb = HitBoxes(b, nb);
+    const HitBox* ba = HitBoxes(a, na);
+    const HitBox* bb = HitBoxes(b, nb);
     const int32_t W = a.width;
     const int32_t H = a.height;
     const int64_t n = zoom;
@@ -210,7 +210,7 @@ int32_t TouchingHitBoxArea(const Drawable& o, const Rect16& rect)
         return 0;
     }
     int n = 0;
-    const FrameHitBox* boxes = HitBoxes(o, n);
+    const HitBox* boxes = HitBoxes(o, n);
     int32_t area = 0;
     for (int i = 0; i < n; ++i) {
         if (BoxesOverlap(Absolute(boxes[i], o), r)) {

@@ -8,7 +8,7 @@
 #include "collision/weapons_tweak.h"
 #include "fatal.h"
 #include "level/level.h"
-#include "level/stubs_level_banks.h"
+#include "level/level_bank_frames.h"
 #include "levelrun/call_trace.h"
 #include "objects/objects.h"
 

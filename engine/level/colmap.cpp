@@ -4,7 +4,7 @@
 
 #include "collision/collision.h"
 #include "fatal.h"
-#include "level/stubs_level_banks.h"
+#include "level/level_bank_frames.h"
 #include "levelrun/call_trace.h"
 #include "objects/game_object.h"
 
@@ -90,7 +90,7 @@ template <typename Fn>
 void ForEachHitBox(const GameObject& o, Fn fn)
 {
     int count = 0;
-    const FrameHitBox* boxes = BankFrameHitBoxes_Stub(o.bankSlot, o.firstFrame + o.frameOffset, &count);
+    const HitBox* boxes = BankFrameHitBoxes(o.bankSlot, o.firstFrame + o.frameOffset, &count);
     for (int i = 0; i < count; ++i) {
         fn(boxes[i], o.x >> 9, o.y >> 9);
     }
@@ -164,21 +164,21 @@ bool ColMapTestVLineStep(int32_t x, int32_t y, int32_t h) { return TestCells(Act
 
 void ColMapSetObject(GameObject& object)
 {
-    ForEachHitBox(object, [](const FrameHitBox& b, int32_t ox, int32_t oy) {
+    ForEachHitBox(object, [](const HitBox& b, int32_t ox, int32_t oy) {
         ColMapSetRect(ActiveLevel, ox + b.x, oy + b.y, b.w, b.h);
     });
 }
 
 void ColMapClearObject(GameObject& object)
 {
-    ForEachHitBox(object, [](const FrameHitBox& b, int32_t ox, int32_t oy) {
+    ForEachHitBox(object, [](const HitBox& b, int32_t ox, int32_t oy) {
         ColMapClearRect(ActiveLevel, ox + b.x, oy + b.y, b.w, b.h);
     });
 }
 
 void ColMapSetObjectClipped(GameObject& object, int32_t yShift, uint16_t cx, uint16_t cy, uint16_t cw, uint16_t ch)
 {
-    ForEachHitBox(object, [&](const FrameHitBox& b, int32_t ox, int32_t oy) {
+    ForEachHitBox(object, [&](const HitBox& b, int32_t ox, int32_t oy) {
         URect16 box{b.x, static_cast<uint16_t>(b.y + yShift), b.w, b.h};
         const URect16 clip{cx, cy, cw, ch};
         if (ClipRect(box, clip)) {
@@ -189,7 +189,7 @@ void ColMapSetObjectClipped(GameObject& object, int32_t yShift, uint16_t cx, uin
 
 void ColMapSetObjectStep(GameObject& object)
 {
-    ForEachHitBox(object, [](const FrameHitBox& b, int32_t ox, int32_t oy) {
+    ForEachHitBox(object, [](const HitBox& b, int32_t ox, int32_t oy) {
         const int32_t left = ox + b.x;
         const int32_t top = oy + b.y - kColMapTop; // map rows start at 0
         const int32_t x0 = (left + 3) & ~3;

@@ -10,7 +10,8 @@
 #include "IFFParser.h"
 #include "fatal.h"
 #include "level/colmap.h"
-#include "level/stubs_level_banks.h"
+#include "draw/sprite_draw.h"
+#include "level/level_bank_frames.h"
 #include "levelrun/level_tweak.h"
 #include "math/fixed.h"
 
@@ -180,7 +181,7 @@ void GenerateLevel3Layers(Level& level, const std::string& file)
 
 int32_t AbsFrameWidth(const LevelLayer& layer, uint8_t frame)
 {
-    const int32_t w = BankFrameWidth_Stub(layer.bank, frame);
+    const int32_t w = BankFrameWidth(layer.bank, frame);
     return w < 0 ? -w : w;
 }
 
@@ -194,23 +195,23 @@ void DrawLayersOf(Level& level, int plane, int32_t offset, int bank, uint8_t lay
     if (bank < 0) {
         bank = 5;
     }
-    if (!BankTextureReady_Stub(bank)) {
+    if (!BankTextureReady(bank)) {
         return;
     }
     if (selectBank) {
         if (pieces) {
-            UseBankOpaqueChecked_Stub(bank);
+            UseBankOpaqueChecked(&SpriteBanks[bank]);
         } else {
-            UseBankOpaque_Stub(bank);
+            UseBankOpaque(&SpriteBanks[bank]);
         }
     }
-    const int frames = BankFrameCount_Stub(bank);
+    const int frames = BankFrameCount(bank);
     for (int i = 0; i < kLayerCount; ++i) {
         if ((layerMask & (1u << i)) == 0) {
             continue;
         }
         const LevelLayer& layer = level.layers[i];
-        SetZ_Stub((plane + 1) * 4096 + offset + 4096 * i);
+        QVD_SetZ((plane + 1) * 4096 + offset + 4096 * i);
         const int64_t scrolled = (int64_t(layer.scrollFactor) * level.scrollXFine) >> 9;
         for (int k = 0; k < layer.windowCount; ++k) {
             const LayerRecord& r = layer.window[k];
@@ -218,16 +219,16 @@ void DrawLayersOf(Level& level, int plane, int32_t offset, int bank, uint8_t lay
                 const int32_t sx = static_cast<int32_t>((int64_t(r.x) * 512 - scrolled) >> 9);
                 const int32_t sy = r.y - level.cameraY;
                 if (pieces) {
-                    DrawLayerFramePieces_Stub(r.frame, sx, sy, layer.colourA, layer.colourB);
+                    DrawLayerFramePieces(r.frame, sx, sy, layer.colourA, layer.colourB);
                 } else {
-                    DrawLayerFrame_Stub(r.frame, sx, sy, layer.colourA, layer.colourB);
+                    DrawLayerFrame(r.frame, sx, sy, layer.colourA, layer.colourB);
                 }
             }
-            SetZ_Stub(GetZ_Stub() + 3);
+            QVD_SetZ(QVD_GetZ() + 3);
         }
     }
     if (selectBank) {
-        ClearCurrentBank_Stub();
+        CurrentBank = nullptr;
     }
 }
 

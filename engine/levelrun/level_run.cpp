@@ -107,7 +107,6 @@ void CopyWaitingBankTextures()
 {
     for (int slot = 0; slot < 34; ++slot) {
         if (BankTexturePending(slot)) {
-            TraceCall("CopySurfaceToBankTexture");
             CopySurfaceToBankTexture(slot);
         }
     }
@@ -528,6 +527,7 @@ bool RunFrames(RunState& run)
         UpdateLiveInput(Input);
         // 5. frame timer, streamed frames
         LimitFrameRate();
+        TraceCall("CopyStreamedFrames");
         CopyStreamedFrames();
         // 6. level-2 palette blend
         if (LevelIndex == 1) {

@@ -173,7 +173,8 @@ void DrawLevelBackgroundFx()
         const uint32_t a = BrightnessColour();
         const int32_t knob = int32_t((uint32_t(KnubbelBrightness) * uint32_t(tw.knubbel_helligkeit)) >> 8) & 255;
         const uint32_t add = Grey((knob * b) >> 8);
-        SetLayerColours_Stub(1, a, add);
+        ActiveLevel.layers[1].colourA = a; // level 1 keeps the "bg1b" colours in layer 1
+        ActiveLevel.layers[1].colourB = add;
         UseBankOpaque(&SpriteBanks[6]);
         QVD_SetZ(8);
         static const int kTop[12] = {10, 12, 14, 16, 17, 15, 13, 11, 10, 12, 14, 16};

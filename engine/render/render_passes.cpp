@@ -22,26 +22,37 @@ namespace {
 uint8_t g_shipCopied = 255;
 uint8_t g_podCopied = 255;
 
+// One layer call of a pass: the core pass draws the layers' pieces, the
+// sprite pass their whole frames; the bank is made current for the call.
+void DrawLayers(int32_t plane, int32_t offset, int slot, uint8_t mask, bool pieces)
+{
+    if (pieces) {
+        LevelDrawLayerPieces(ActiveLevel, plane, offset, slot, mask, true);
+    } else {
+        LevelDrawLayers(plane, offset, slot, mask, true);
+    }
+}
+
 // Layers of each level in both passes.
 void DrawLevelLayers(bool pieces)
 {
     switch (LevelIndex) {
     case 0:
         if (GameOptions.visibility != 2) {
-            LevelDrawLayers_Stub(2, 0, FindSpriteBank(kBankBg1b).slotIndex, 1u << 1, pieces);
+            DrawLayers(2, 0, FindSpriteBank(kBankBg1b).slotIndex, 1u << 1, pieces);
         }
-        LevelDrawLayers_Stub(1, 0, 5, 0x7D, pieces);
-        LevelDrawLayers_Stub(0, 64, 5, 0x80, pieces);
+        DrawLayers(1, 0, 5, 0x7D, pieces);
+        DrawLayers(0, 64, 5, 0x80, pieces);
         break;
     case 2:
-        LevelDrawLayers_Stub(0, 0, FindSpriteBank(kBankLevel3B).slotIndex, 0x55, pieces);
-        LevelDrawLayers_Stub(0, 0, 5, 0xAA, pieces);
+        DrawLayers(0, 0, FindSpriteBank(kBankLevel3B).slotIndex, 0x55, pieces);
+        DrawLayers(0, 0, 5, 0xAA, pieces);
         break;
     case 4:
-        LevelDrawLayers_Stub(6, 0, 5, 0xFF, pieces);
+        DrawLayers(6, 0, 5, 0xFF, pieces);
         break;
     default:
-        LevelDrawLayers_Stub(0, 0, 5, 0xFF, pieces);
+        DrawLayers(0, 0, 5, 0xFF, pieces);
         break;
     }
 }
@@ -85,7 +96,8 @@ void DrawBackgroundPass()
         const uint32_t grey = uint32_t(g < 0 ? 0 : (g > 255 ? 255 : g));
         const uint32_t odd = 0xFF000000u | grey << 16 | grey << 8 | grey;
         for (int layer = 0; layer < 8; ++layer) {
-            SetLayerColours_Stub(layer, (layer & 1) ? odd : even, 0);
+            ActiveLevel.layers[layer].colourA = (layer & 1) ? odd : even;
+            ActiveLevel.layers[layer].colourB = 0;
         }
     }
     DrawLevelLayers(true);

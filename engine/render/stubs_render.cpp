@@ -7,24 +7,6 @@ Drawable* ReflectOrbs_Stub[2] = {nullptr, nullptr};
 uint8_t ShipShownFrame_Stub = 255;
 uint8_t PodShownFrame_Stub = 255;
 
-LayerCall_Stub LayerCalls_Stub[kLayerLogSize_Stub];
-int LayerCallCount_Stub = 0;
-uint32_t LayerColourA_Stub[8];
-uint32_t LayerColourB_Stub[8];
-
-void LevelDrawLayers_Stub(int32_t plane, int32_t zOffset, int slot, uint32_t layerMask, bool pieces)
-{
-    if (LayerCallCount_Stub < kLayerLogSize_Stub) {
-        LayerCalls_Stub[LayerCallCount_Stub++] = {plane, zOffset, slot, layerMask, pieces};
-    }
-}
-void SetLayerColours_Stub(int layer, uint32_t colourA, uint32_t colourB)
-{
-    if (layer >= 0 && layer < 8) {
-        LayerColourA_Stub[layer] = colourA;
-        LayerColourB_Stub[layer] = colourB;
-    }
-}
 void DrawBlastCores_Stub() {}
 void DrawBlasts_Stub() {}
 void DrawStars_Stub() {}

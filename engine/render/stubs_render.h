@@ -5,25 +5,6 @@
 
 #include <cstdint>
 
-// Level layers (level files module): draws the layers of `layerMask` from
-// the bank in `slot`, layer i at Z (plane + 1 + i) x 4096 + zOffset, as
-// pieces (core pass) or whole frames (sprite pass). Draws nothing yet.
-void LevelDrawLayers_Stub(int32_t plane, int32_t zOffset, int slot, uint32_t layerMask, bool pieces);
-// What LevelDrawLayers_Stub and SetLayerColours_Stub were asked, for tests.
-struct LayerCall_Stub {
-    int32_t plane;
-    int32_t zOffset;
-    int slot;
-    uint32_t mask;
-    bool pieces;
-};
-inline constexpr int kLayerLogSize_Stub = 16;
-extern LayerCall_Stub LayerCalls_Stub[kLayerLogSize_Stub];
-extern int LayerCallCount_Stub;
-extern uint32_t LayerColourA_Stub[8];
-extern uint32_t LayerColourB_Stub[8];
-// Level layers: colour A and B of a layer (level 1 stores the "bg1b" colours).
-void SetLayerColours_Stub(int layer, uint32_t colourA, uint32_t colourB);
 // Blasts module: the explosions' cores and sprites. Draw nothing yet.
 void DrawBlastCores_Stub();
 void DrawBlasts_Stub();

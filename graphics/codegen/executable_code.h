@@ -1,9 +1,11 @@
 // Runs generated machine code. The bytes are copied into pages mapped
 // read-write, which are then switched to read-execute before the call:
-// memory is never writable and executable at the same time. Each thread
-// keeps its pages for the next job (switched back to read-write before they
-// are written again), which saves mapping and unmapping them every time; a job whose code is
-// byte for byte the last one's runs it where it is.
+// memory is never writable and executable at the same time.
+//
+// Conversions keep their finished code per thread and kind of job (below).
+// Resizes go through ExecutableCode: each thread keeps one set of pages for
+// the next job (switched back to read-write before they are written again),
+// and a job whose code is byte for byte the last one's runs it where it is.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,12 @@
 // Printing and measuring text. Characters 32-127 have glyphs; a line feed
 // returns the pen to the starting x one line step down; every other
 // character is skipped.
+#include <cstdint>
 #include <cstring>
 
 #include "Exception.h"
 #include "font/font_internal.h"
+#include "surface/surface_internal.h"
 #include "vantrel_qvd.h"
 
 namespace {
@@ -29,6 +31,47 @@ QVD_Texture* DrawableStore(const QVD_Font& font)
     return static_cast<QVD_Texture*>(font.store);
 }
 
+// Walks the text forwards from (x, y): a line feed returns the pen to x one
+// line step down, a character without a glyph is skipped, and every glyph
+// goes to place(character, glyph, pen, y) before the pen moves on by its
+// advance.
+template <class Place>
+void WalkText(const QVD_Font& font, int x, int y, const char* text, Place place)
+{
+    int pen = x;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (*p == '\n') {
+            pen = x;
+            y += font.lineStep;
+            continue;
+        }
+        if (!HasGlyph(*p)) {
+            continue;
+        }
+        const QVD_Glyph& g = GlyphOf(font, *p);
+        place(*p, g, pen, y);
+        pen += g.advance;
+    }
+}
+
+// The width of the widest line among the first `count` characters of p.
+int WidestLine(const QVD_Font& font, const unsigned char* p, size_t count)
+{
+    int widest = 0;
+    int line = 0;
+    for (size_t n = 0; n < count && *p != 0; ++n, ++p) {
+        if (*p == '\n') {
+            line = 0;
+            continue;
+        }
+        if (HasGlyph(*p)) {
+            line += GlyphOf(font, *p).advance;
+            widest = line > widest ? line : widest;
+        }
+    }
+    return widest;
+}
+
 }  // namespace
 
 void QVD_Font::Print(int x, int y, const char* text, uint32_t colour)
@@ -38,22 +81,11 @@ void QVD_Font::Print(int x, int y, const char* text, uint32_t colour)
         return;
     }
     const uint32_t c = HalveColour(colour);
-    int pen = x;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (*p == '\n') {
-            pen = x;
-            y += lineStep;
-            continue;
+    WalkText(*this, x, y, text, [&](unsigned char ch, const QVD_Glyph& g, int pen, int penY) {
+        if (ch != ' ') {
+            texture->BlitPart(RectOf(g), pen + g.xOffset, penY + g.yOffset, c);
         }
-        if (!HasGlyph(*p)) {
-            continue;
-        }
-        const QVD_Glyph& g = GlyphOf(*this, *p);
-        if (*p != ' ') {
-            texture->BlitPart(RectOf(g), pen + g.xOffset, y + g.yOffset, c);
-        }
-        pen += g.advance;
-    }
+    });
 }
 
 // Prints the text leftwards, ending at x: the last character first. The
@@ -114,22 +146,11 @@ void QVD_Font::PrintMW(int x, int y, int maximumWidth, const char* text, uint32_
         return;
     }
     const uint32_t c = HalveColour(colour);
-    int pen = x;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (*p == '\n') {
-            pen = x;
-            y += lineStep;
-            continue;
+    WalkText(*this, x, y, text, [&](unsigned char ch, const QVD_Glyph& g, int pen, int penY) {
+        if (ch != ' ' && pen - x + g.xOffset + g.width <= maximumWidth) {
+            texture->BlitPart(RectOf(g), pen + g.xOffset, penY + g.yOffset, c);
         }
-        if (!HasGlyph(*p)) {
-            continue;
-        }
-        const QVD_Glyph& g = GlyphOf(*this, *p);
-        if (*p != ' ' && pen - x + g.xOffset + g.width <= maximumWidth) {
-            texture->BlitPart(RectOf(g), pen + g.xOffset, y + g.yOffset, c);
-        }
-        pen += g.advance;
-    }
+    });
 }
 
 // Copies the glyphs' pixels from the font's surface store onto the surface
@@ -141,36 +162,13 @@ void QVD_Font::PrintSrfc(int x, int y, const char* text, QVD_Surface* surface)
         return;
     }
     QVD_Surface* source = static_cast<QVD_Surface*>(store);
-    source->Lock(QVD_LOCK_READ);
-    try {
-        surface->Lock(QVD_LOCK_READWRITE);
-        try {
-            int pen = x;
-            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-                if (*p == '\n') {
-                    pen = x;
-                    y += lineStep;
-                    continue;
-                }
-                if (!HasGlyph(*p)) {
-                    continue;
-                }
-                const QVD_Glyph& g = GlyphOf(*this, *p);
-                if (g.width != 0 && g.height != 0) {
-                    source->CopyRect(RectOf(g), pen + g.xOffset, y + g.yOffset, surface);
-                }
-                pen += g.advance;
-            }
-        } catch (...) {
-            surface->Unlock();
-            throw;
+    const qvd::surface::ScopedLock from(source, QVD_LOCK_READ);
+    const qvd::surface::ScopedLock to(surface, QVD_LOCK_READWRITE);
+    WalkText(*this, x, y, text, [&](unsigned char, const QVD_Glyph& g, int pen, int penY) {
+        if (g.width != 0 && g.height != 0) {
+            source->CopyRect(RectOf(g), pen + g.xOffset, penY + g.yOffset, surface);
         }
-        surface->Unlock();
-    } catch (...) {
-        source->Unlock();
-        throw;
-    }
-    source->Unlock();
+    });
 }
 
 int QVD_Font::TextWidth(const char* text) const
@@ -178,19 +176,7 @@ int QVD_Font::TextWidth(const char* text) const
     if (text == nullptr) {
         return 0;
     }
-    int widest = 0;
-    int line = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (*p == '\n') {
-            line = 0;
-            continue;
-        }
-        if (HasGlyph(*p)) {
-            line += GlyphOf(*this, *p).advance;
-            widest = line > widest ? line : widest;
-        }
-    }
-    return widest;
+    return WidestLine(*this, reinterpret_cast<const unsigned char*>(text), SIZE_MAX);
 }
 
 int QVD_Font::TextLineWidth(const char** cursor) const
@@ -216,20 +202,7 @@ int QVD_Font::TextPartWidth(const char* text, int start, int count) const
     }
     const size_t length = std::strlen(text);
     const size_t from = start < 0 ? 0 : (static_cast<size_t>(start) > length ? length : size_t(start));
-    int widest = 0;
-    int line = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text) + from;
-    for (int n = 0; n < count && *p != 0; ++n, ++p) {
-        if (*p == '\n') {
-            line = 0;
-            continue;
-        }
-        if (HasGlyph(*p)) {
-            line += GlyphOf(*this, *p).advance;
-            widest = line > widest ? line : widest;
-        }
-    }
-    return widest;
+    return WidestLine(*this, reinterpret_cast<const unsigned char*>(text) + from, static_cast<size_t>(count));
 }
 
 int QVD_Font::CharacterWidth(char c) const

@@ -14,6 +14,7 @@
 #include "Exception.h"
 #include "core/support.h"
 #include "image/image_io.h"
+#include "surface/surface_internal.h"
 #include "vantrel_qvd.h"
 
 namespace qvd::image {
@@ -95,28 +96,24 @@ struct PngFailure {};
 void OnError(png_structp, png_const_charp) { throw PngFailure{}; }
 void OnWarning(png_structp, png_const_charp) {}
 
-struct ReadContext {
+// The open file of a load or save and its name for messages.
+struct FileContext {
     std::FILE* file;
     const char* name;
 };
 
 void ReadData(png_structp png, png_bytep data, size_t length)
 {
-    auto* ctx = static_cast<ReadContext*>(Png().get_io_ptr(png));
+    auto* ctx = static_cast<FileContext*>(Png().get_io_ptr(png));
     if (std::fread(data, 1, length, ctx->file) != length) {
         char text[kExceptionMessageSize];
         throw FileIOException(Describe(text, sizeof text, "SurfaceLoader: File IO error", ctx->name, "file cut short"));
     }
 }
 
-struct WriteContext {
-    std::FILE* file;
-    const char* name;
-};
-
 void WriteData(png_structp png, png_bytep data, size_t length)
 {
-    auto* ctx = static_cast<WriteContext*>(Png().get_io_ptr(png));
+    auto* ctx = static_cast<FileContext*>(Png().get_io_ptr(png));
     if (std::fwrite(data, 1, length, ctx->file) != length) {
         char text[kExceptionMessageSize];
         throw FileIOException(Describe(text, sizeof text, "SurfaceSaver: File IO error", ctx->name, "write failed"));
@@ -125,7 +122,7 @@ void WriteData(png_structp png, png_bytep data, size_t length)
 
 void FlushData(png_structp png)
 {
-    auto* ctx = static_cast<WriteContext*>(Png().get_io_ptr(png));
+    auto* ctx = static_cast<FileContext*>(Png().get_io_ptr(png));
     std::fflush(ctx->file);
 }
 
@@ -150,16 +147,7 @@ struct WriteStructs {
     }
 };
 
-class ScopedLock {
-public:
-    ScopedLock(QVD_SurfaceOrTexture* s, QVD_LOCK_MODE mode) : s_(s) { s_->Lock(mode); }
-    ~ScopedLock() { s_->Unlock(); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
-
-private:
-    QVD_SurfaceOrTexture* s_;
-};
+using qvd::surface::ScopedLock;
 
 std::vector<png_bytep> RowPointers(QVD_SurfaceOrTexture& s, const char* message)
 {
@@ -179,7 +167,7 @@ void ReadPng(QVD_Surface& surface, std::FILE* f, const char* name, uint32_t flag
 {
     const PngApi& api = Png();
     char text[kExceptionMessageSize];
-    ReadContext ctx{f, name};
+    FileContext ctx{f, name};
     ReadStructs rs;
     rs.png = api.create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     if (!rs.png)
@@ -304,7 +292,7 @@ void SavePng(QVD_Surface& surface, const char* file)
     default: throw InternalException("SurfaceSaver: Feature not supported");
     }
 
-    WriteContext ctx{f, file};
+    FileContext ctx{f, file};
     WriteStructs ws;
     ws.png = api.create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     if (!ws.png)

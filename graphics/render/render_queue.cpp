@@ -100,29 +100,28 @@ void RenderQueue::FlushIfTextureQueued(const QVD_Texture* texture)
 void RenderQueue::Replay(const QueueBatch& b)
 {
     raster::Device& d = *device_;
+    // The batch's vertices and indices as `primitive`s of `indicesEach` indices.
+    auto draw = [&](raster::Primitive primitive, uint32_t indicesEach) {
+        d.DrawIndexed(primitive, vertices_.get(), b.first_vertex, b.end_vertex - b.first_vertex, indices_.get(),
+                      b.first_index, (b.end_index - b.first_index) / indicesEach);
+    };
     switch (b.kind) {
     case kBatchTextured: {
         texture_views_.push_back(access_.sample(b.texture));
         d.SetColourOp(raster::ColourOp::Modulate2x);
         d.SetTexture(&texture_views_.back());
-        d.DrawIndexed(raster::Primitive::TriangleList, vertices_.get(), b.first_vertex,
-                      b.end_vertex - b.first_vertex, indices_.get(), b.first_index,
-                      (b.end_index - b.first_index) / 3);
+        draw(raster::Primitive::TriangleList, 3);
         break;
     }
     case kBatchUntextured:
         d.SetColourOp(raster::ColourOp::Modulate);
         d.SetTexture(nullptr);
-        d.DrawIndexed(raster::Primitive::TriangleList, vertices_.get(), b.first_vertex,
-                      b.end_vertex - b.first_vertex, indices_.get(), b.first_index,
-                      (b.end_index - b.first_index) / 3);
+        draw(raster::Primitive::TriangleList, 3);
         break;
     case kBatchLines:
         d.SetColourOp(raster::ColourOp::Modulate);
         d.SetTexture(nullptr);
-        d.DrawIndexed(raster::Primitive::LineList, vertices_.get(), b.first_vertex,
-                      b.end_vertex - b.first_vertex, indices_.get(), b.first_index,
-                      (b.end_index - b.first_index) / 2);
+        draw(raster::Primitive::LineList, 2);
         break;
     case kBatchRenderTarget:
         if (b.texture == nullptr) {

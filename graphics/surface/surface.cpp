@@ -20,46 +20,40 @@ const uint32_t kNoPalette[256] = {};
 
 [[noreturn]] void ThrowInternal(const char* message) { throw InternalException(message); }
 
+// Clips one axis of a copy: the span [start, start + length) of a source
+// srcSize long, to `to` of a destination dstSize long. False when nothing is
+// left.
+bool ClipCopyAxis(int64_t srcSize, int64_t dstSize, int64_t start, int64_t length, int64_t to, int64_t& from,
+                  int64_t& at, int64_t& size)
+{
+    from = start;
+    size = length;
+    at = to;
+    // the source: a start before the image moves the destination along
+    if (from < 0) {
+        at -= from;
+        size += from;
+        from = 0;
+    }
+    size = std::min(size, srcSize - from);
+    // the destination
+    if (at >= dstSize)
+        return false;
+    if (at < 0) {
+        from -= at;
+        size += at;
+        at = 0;
+    }
+    size = std::min(size, dstSize - at);
+    return size > 0;
+}
+
 // Clips a copy of the source rectangle `r` of a srcW x srcH image to (x, y)
 // of a dstW x dstH image against both images. False when nothing is left.
 bool ClipCopy(int64_t srcW, int64_t srcH, int64_t dstW, int64_t dstH, const QVGR::Rect& r, int x, int y,
               int64_t& sx, int64_t& sy, int64_t& dx, int64_t& dy, int64_t& w, int64_t& h)
 {
-    sx = r.x;
-    sy = r.y;
-    w = r.w;
-    h = r.h;
-    dx = x;
-    dy = y;
-    // the source: a start before the image moves the destination along
-    if (sx < 0) {
-        dx -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        dy -= sy;
-        h += sy;
-        sy = 0;
-    }
-    w = std::min(w, srcW - sx);
-    h = std::min(h, srcH - sy);
-    // the destination
-    if (dx >= dstW || dy >= dstH)
-        return false;
-    if (dx < 0) {
-        sx -= dx;
-        w += dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        sy -= dy;
-        h += dy;
-        dy = 0;
-    }
-    w = std::min(w, dstW - dx);
-    h = std::min(h, dstH - dy);
-    return w > 0 && h > 0;
+    return ClipCopyAxis(srcW, dstW, r.x, r.w, x, sx, dx, w) && ClipCopyAxis(srcH, dstH, r.y, r.h, y, sy, dy, h);
 }
 
 // Pixel memory of a surface or texture for reading without a lock (device
@@ -73,18 +67,6 @@ uint8_t* PixelMemory(QVD_SurfaceOrTexture* s, int32_t& pitch)
     pitch = s->pitch;
     return static_cast<uint8_t*>(s->pixels);
 }
-
-// Holds a lock for a scope.
-class ScopedLock {
-public:
-    ScopedLock(QVD_SurfaceOrTexture* s, QVD_LOCK_MODE mode) : s_(s) { s_->Lock(mode); }
-    ~ScopedLock() { s_->Unlock(); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
-
-private:
-    QVD_SurfaceOrTexture* s_;
-};
 
 void RunConversion(QVD_SurfaceOrTexture* src, const QVD_Palette* srcPalette, QVD_Surface* dst, uint32_t key)
 {

@@ -74,6 +74,18 @@ void InstallTextureAccess();
 // The access functions themselves (for tests that install them by hand).
 qvd::render::TextureAccess SurfaceTextureAccess();
 
+// Holds a lock of a surface or texture for a scope.
+class ScopedLock {
+public:
+    ScopedLock(QVD_SurfaceOrTexture* s, QVD_LOCK_MODE mode) : s_(s) { s_->Lock(mode); }
+    ~ScopedLock() { s_->Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    QVD_SurfaceOrTexture* s_;
+};
+
 // Fills rows of a pixel area with one pixel value (1, 2, 3 or 4 bytes).
 void FillPixels(uint8_t* pixels, int32_t pitch, uint32_t width, uint32_t height, int bytesPerPixel,
                 uint32_t value);

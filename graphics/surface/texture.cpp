@@ -166,6 +166,39 @@ void QVD_Texture::BlitPart(const QVGR::Rect& source, const QVGR::Rect& destinati
     BlitPart_(source, destination, colour);
 }
 
+namespace {
+
+// Clips one axis of a stretched blit: the destination span [at, at + size)
+// against the clip span [clipAt, clipAt + clipSize), moving the texel range
+// [first, last) that maps onto it. Texel steps come from the unclipped sizes
+// and are needed only after a cut (a cut of a one-pixel-wide blit always
+// empties it). False when nothing is left.
+bool ClipStretchAxis(int64_t& at, int64_t& size, int64_t clipAt, int64_t clipSize, int32_t sourceAt,
+                     int32_t sourceSize, int32_t destinationSize, float& first, float& last)
+{
+    auto step = [&] { return float(sourceSize - 1) / float(destinationSize - 1); };
+    first = float(sourceAt);
+    last = float(sourceAt) + float(sourceSize);
+    if (at < clipAt) {
+        const int64_t c = clipAt - at;
+        size -= c;
+        if (size < 1)
+            return false;
+        first = float(sourceAt) + step() * float(c);
+        at = clipAt;
+    }
+    if (at + size > clipAt + clipSize) {
+        const int64_t c = at + size - (clipAt + clipSize);
+        size -= c;
+        if (size < 1)
+            return false;
+        last = float(sourceAt) + float(sourceSize) - step() * float(c);
+    }
+    return true;
+}
+
+} // namespace
+
 void QVD_Texture::BlitPart_(const QVGR::Rect& source, const QVGR::Rect& destination, uint32_t colour)
 {
     if (destination.w < 1 || destination.h < 1)
@@ -175,43 +208,10 @@ void QVD_Texture::BlitPart_(const QVGR::Rect& source, const QVGR::Rect& destinat
     int64_t y = int64_t(destination.y) + draw.dy;
     int64_t w = destination.w;
     int64_t h = destination.h;
-    // texel steps from the unclipped sizes, needed only after a cut (a cut of
-    // a one-pixel-wide blit always empties it)
-    auto stepX = [&] { return float(source.w - 1) / float(destination.w - 1); };
-    auto stepY = [&] { return float(source.h - 1) / float(destination.h - 1); };
-    float left = float(source.x), right = float(source.x) + float(source.w);
-    float top = float(source.y), bottom = float(source.y) + float(source.h);
-    const int64_t cx = draw.clip.x, cy = draw.clip.y, cw = draw.clip.w, ch = draw.clip.h;
-    if (x < cx) {
-        const int64_t c = cx - x;
-        w -= c;
-        if (w < 1)
-            return;
-        left = float(source.x) + stepX() * float(c);
-        x = cx;
-    }
-    if (x + w > cx + cw) {
-        const int64_t c = x + w - (cx + cw);
-        w -= c;
-        if (w < 1)
-            return;
-        right = float(source.x) + float(source.w) - stepX() * float(c);
-    }
-    if (y < cy) {
-        const int64_t c = cy - y;
-        h -= c;
-        if (h < 1)
-            return;
-        top = float(source.y) + stepY() * float(c);
-        y = cy;
-    }
-    if (y + h > cy + ch) {
-        const int64_t c = y + h - (cy + ch);
-        h -= c;
-        if (h < 1)
-            return;
-        bottom = float(source.y) + float(source.h) - stepY() * float(c);
-    }
+    float left, right, top, bottom;
+    if (!ClipStretchAxis(x, w, draw.clip.x, draw.clip.w, source.x, source.w, destination.w, left, right) ||
+        !ClipStretchAxis(y, h, draw.clip.y, draw.clip.h, source.y, source.h, destination.h, top, bottom))
+        return;
     const float fx = float(x), fy = float(y), fw = float(w), fh = float(h);
     const float xy[8] = {fx, fy, fx + fw, fy, fx, fy + fh, fx + fw, fy + fh};
     const float uv[8] = {left, top, right, top, left, bottom, right, bottom};

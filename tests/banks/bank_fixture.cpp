@@ -89,10 +89,7 @@ void BankTest::WriteBytes(int32_t bankId, const std::vector<uint8_t>& bytes)
 void RenderTest::SetUp()
 {
     BankTest::SetUp();
-    qvd::platform::HeadlessWindowSystem::ResetDefaultConfig();
-    qvd::core::SetWindowSystemFactory(&qvd::platform::HeadlessWindowSystem::Create);
-    qvd::core::SetDeviceFactoryForTesting(nullptr);
-    qvd::core::SetClock(&clock_);
+    testing_support::UseHeadlessLibrary(&clock_);
     qvd::core::EnableFrameCapture(true);
     QVD_Init();
     ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
@@ -101,9 +98,7 @@ void RenderTest::SetUp()
 void RenderTest::TearDown()
 {
     FreeAllBankResources();
-    QVD_Quit();
-    qvd::core::SetClock(nullptr);
-    qvd::core::SetWindowSystemFactory(nullptr);
+    testing_support::QuitHeadlessLibrary();
     qvd::core::EnableFrameCapture(false);
     BankTest::TearDown();
 }

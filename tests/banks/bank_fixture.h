@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,10 +15,9 @@
 
 #include "Exception.h"
 #include "banks/sprite_bank.h"
-#include "core/clock.h"
 #include "core/test_hooks.h"
-#include "core/window_system.h"
 #include "fatal.h"
+#include "library_fixture.h"
 #include "platform/headless_window_system.h"
 #include "spb_writer.h"
 #include "test_support.h"
@@ -69,20 +67,7 @@ protected:
     FatalHandler oldHandler_ = nullptr;
 };
 
-// Time moves only when someone sleeps on it.
-class FakeClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_.load(); }
-    void SleepUntil(int64_t t) override
-    {
-        int64_t now = now_.load();
-        while (t > now && !now_.compare_exchange_weak(now, t)) {
-        }
-    }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
+using testing_support::FakeClock;
 
 // BankTest with the library's window open at 640 x 480 (headless) and
 // frame capture on.

@@ -7,6 +7,7 @@
 
 #include "bank_fixture.h"
 #include "draw/draw_lists.h"
+#include "level/level.h"
 #include "draw/sprite_draw.h"
 #include "levelrun/level3_tweak.h"
 #include "levelrun/level_state.h"
@@ -412,58 +413,103 @@ TEST_F(AllLevelsTest, EveryLevelDrawsItsBackground)
     }
 }
 
-TEST_F(AllLevelsTest, LayersOfEachLevelComeFromTheirBanksAndPlanes)
+TEST_F(AllLevelsTest, LayersOfEachLevelComeFromTheirBanks)
 {
-    struct Want {
-        int level;
-        std::vector<LayerCall_Stub> calls; // slot -1: the named bank's slot
-    };
-    for (int level = 0; level < 6; ++level) {
-        LoadLevel(level);
-        LayerCallCount_Stub = 0;
-        DrawBackgroundPass();
-        DrawForegroundPass();
+    // Slot 5's banks are grey with one piece per frame (the top half);
+    // "bg1b" and "level3_b" are red. Each layer gets one record of frame 0,
+    // layer i at x 10 + 78 i; a layer is drawn where the frame differs from
+    // the same frame drawn with empty layers.
+    zarn_writers::SpbBank grey = banks_test::SimpleBank(80);
+    grey.hitBoxes.resize(80);
+    for (int i = 0; i < 80; ++i) {
+        grey.frames[i] = {};
+        grey.frames[i].w = 32;
+        grey.frames[i].h = 128;
+        grey.frames[i].cw = 32;
+        grey.frames[i].ch = 64;
+    }
+    grey.pieces = std::vector<zarn_writers::SpbPieces>(80);
+    for (zarn_writers::SpbPieces& p : *grey.pieces) {
+        p.count = 1;
+        p.rect[0] = {0, 0, 32, 64};
+    }
+    grey.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFCCC); });
+    zarn_writers::SpbBank red = grey;
+    red.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFF00); });
+    for (int id : {28, 30, 31, 32, 33}) {
+        WriteBank(id, grey);
+    }
+    WriteBank(kBankBg1b, red);
+    WriteBank(kBankLevel3B, red);
+    // slot 6's effects would cover the layers in places: their frames are
+    // empty here and their texture black (level 6 fills the screen from it)
+    zarn_writers::SpbBank none = grey;
+    none.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xF000); });
+    for (zarn_writers::SpbFrame& f : none.frames) {
+        f.w = f.h = f.cw = f.ch = 0;
+    }
+    for (int id = 35; id <= 40; ++id) {
+        WriteBank(id, none);
+    }
+    auto draw = [](bool withRecords, bool pieces) {
+        for (int i = 0; i < 8; ++i) {
+            LevelLayer& layer = ActiveLevel.layers[i];
+            layer.windowCount = withRecords ? 1 : 0;
+            layer.window[0] = {0, 0, int16_t(10 + 78 * i), 300};
+            layer.scrollFactor = 512;
+            layer.colourA = 0xFFFFFFFFu;
+            layer.colourB = 0;
+        }
+        ActiveLevel.scrollXFine = 0;
+        ActiveLevel.cameraY = 0;
+        QVD_ClearBuffers(QVD_CLEAR_COLOR | QVD_CLEAR_DEPTH, 0xFF000000u, 0.0f);
+        if (pieces) {
+            DrawBackgroundPass();
+        } else {
+            DrawForegroundPass();
+        }
         CurrentBank = nullptr;
-        std::vector<LayerCall_Stub> want;
-        const int bg1b = FindSpriteBank(kBankBg1b).slotIndex, l3b = FindSpriteBank(kBankLevel3B).slotIndex;
+    };
+    struct Want {
+        uint8_t slot5Mask;
+        uint8_t redMask; // layers from "bg1b" or "level3_b"
+    };
+    const Want want[6] = {{0xFD, 0x02}, {0xFF, 0}, {0xAA, 0x55}, {0xFF, 0}, {0xFF, 0}, {0xFF, 0}};
+    for (int level = 0; level < 6; ++level) {
         for (bool pieces : {true, false}) {
-            switch (level) {
-            case 0:
-                want.push_back({2, 0, bg1b, 0x02, pieces});
-                want.push_back({1, 0, 5, 0x7D, pieces});
-                want.push_back({0, 64, 5, 0x80, pieces});
-                break;
-            case 2:
-                want.push_back({0, 0, l3b, 0x55, pieces});
-                want.push_back({0, 0, 5, 0xAA, pieces});
-                break;
-            case 4:
-                want.push_back({6, 0, 5, 0xFF, pieces});
-                break;
-            default:
-                want.push_back({0, 0, 5, 0xFF, pieces});
-                break;
+            SCOPED_TRACE(testing::Message() << "level " << level + 1 << (pieces ? " pieces" : " frames"));
+            LoadLevel(level);
+            draw(false, pieces);
+            const auto empty = Present();
+            draw(true, pieces);
+            const auto full = Present();
+            for (int i = 0; i < 8; ++i) {
+                const int x = 10 + 78 * i + 16, y = 300 + 20;
+                const uint32_t c = At(full, x, y);
+                const bool drawn = c != At(empty, x, y);
+                EXPECT_EQ(drawn, ((want[level].slot5Mask | want[level].redMask) >> i & 1) != 0)
+                    << "layer " << i << std::hex << " " << c;
+                if (drawn) {
+                    // level 3 darkens its layers: red is what clearly outweighs green
+                    const uint32_t r = (c >> 16) & 255, g = (c >> 8) & 255;
+                    const bool isRed = r > 2 * g + 0x20;
+                    EXPECT_EQ(isRed, (want[level].redMask >> i & 1) != 0) << "layer " << i << std::hex << " " << c;
+                }
             }
+            UnloadLevel();
         }
-        SCOPED_TRACE(level);
-        ASSERT_EQ(LayerCallCount_Stub, int(want.size()));
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(LayerCalls_Stub[i].plane, want[i].plane);
-            EXPECT_EQ(LayerCalls_Stub[i].zOffset, want[i].zOffset);
-            EXPECT_EQ(LayerCalls_Stub[i].slot, want[i].slot);
-            EXPECT_EQ(LayerCalls_Stub[i].mask, want[i].mask);
-            EXPECT_EQ(LayerCalls_Stub[i].pieces, want[i].pieces);
-        }
-        UnloadLevel();
     }
     // visibility 2 leaves out level 1's "bg1b" layer
     LoadLevel(0);
     GameOptions.visibility = 2;
-    LayerCallCount_Stub = 0;
-    DrawBackgroundPass();
-    EXPECT_EQ(LayerCallCount_Stub, 2);
-    EXPECT_EQ(LayerCalls_Stub[0].slot, 5);
+    draw(false, true);
+    const auto empty = Present();
+    draw(true, true);
+    const auto full = Present();
+    EXPECT_EQ(At(full, 10 + 78 + 16, 320), At(empty, 10 + 78 + 16, 320));
+    EXPECT_NE(At(full, 10 + 16, 320), At(empty, 10 + 16, 320));
     GameOptions.visibility = 0;
+    ActiveLevel = Level{};
     UnloadLevel();
 }
 
@@ -476,13 +522,13 @@ TEST_F(AllLevelsTest, Level3LayerColoursFollowTheDarkness)
     Darkness = 0;
     DrawBackgroundPass();
     CurrentBank = nullptr;
-    EXPECT_EQ(LayerColourA_Stub[0], 0xFF0000FFu); // weight 0: all colour 1
-    EXPECT_EQ(LayerColourA_Stub[1], 0xFFFFFFFFu); // (256 - 0) x 255 / 256
+    EXPECT_EQ(ActiveLevel.layers[0].colourA, 0xFF0000FFu); // weight 0: all colour 1
+    EXPECT_EQ(ActiveLevel.layers[1].colourA, 0xFFFFFFFFu); // (256 - 0) x 255 / 256
     Darkness = 4096;
     DrawBackgroundPass();
     CurrentBank = nullptr;
-    EXPECT_EQ(LayerColourA_Stub[2], 0xFFFF0000u);
-    EXPECT_EQ(LayerColourA_Stub[3], 0xFF000000u);
+    EXPECT_EQ(ActiveLevel.layers[2].colourA, 0xFFFF0000u);
+    EXPECT_EQ(ActiveLevel.layers[3].colourA, 0xFF000000u);
     RenderTweakValues_Stub = RenderTweak_Stub{};
     UnloadLevel();
 }

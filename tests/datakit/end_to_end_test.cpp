@@ -156,7 +156,7 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const FatalHandler previousFatal = SetFatalHandler(FatalThrowHandler);
-    EscapeAfter keys(400);
+    EscapeAfter keys(900);
     KeyStateSource* previousKeys = SetKeyStateSource(&keys);
     const fs::path previousDir = fs::current_path();
 
@@ -185,18 +185,10 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
         QVD_Quit(); // the run ended past the program's own exit
     }
     const std::string tail = console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
-    // While the start-up still loads the permanent banks through its
-    // stand-in, the level stops at its first object (bank "standard" not
-    // found). Reported as skipped, so the test runs in full as soon as the
-    // real bank loading is joined in. Remove together with the stand-in.
-    if (escaped == "fatal error 18/0" && SlotOfBank(0) < 0) {
-        GTEST_SKIP() << "start-up loads no real banks yet: the level stopped with " << escaped << " after " << StepCounter
-                     << " steps";
-    }
     EXPECT_EQ(escaped, "") << tail;
     EXPECT_EQ(status, 0) << tail;
     EXPECT_EQ(console.find("Fatal Error"), std::string::npos) << tail;
-    EXPECT_GT(keys.calls(), 400);
+    EXPECT_GT(keys.calls(), 900);
     // It played the first level, a few hundred logic steps, before Escape.
     EXPECT_EQ(LevelIndex, 0);
     EXPECT_GE(StepCounter, 200);

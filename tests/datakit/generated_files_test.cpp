@@ -94,6 +94,10 @@ TEST_F(BanksLoad, EveryBankLoadsWithItsFramesAndAnimations)
             EXPECT_EQ(f.h, run.height) << spec.name;
             EXPECT_EQ(bank.frameHitBoxes[frame].count, 1) << spec.name;
             EXPECT_EQ(bank.pieces[frame].count, spec.pieces ? 1 : 5) << spec.name;
+            if (frame == 0) {
+                EXPECT_EQ(bank.frameHitBoxes[0].rowSpans != nullptr, spec.spans) << spec.name;
+                EXPECT_EQ(bank.frameHitBoxes[0].columnSpans != nullptr, spec.spans) << spec.name;
+            }
             frame += run.count;
         }
         UnloadBankById(spec.id);

@@ -261,3 +261,28 @@ TEST(Inventory, DecodedSurfacesStayInsideThePoolBudget)
 }
 
 } // namespace
+
+namespace {
+
+// A bank with spans holds one of the game's eight span blocks while it is
+// loaded: no level may hold more at once (with the permanent banks).
+TEST(Inventory, BanksWithSpansFitTheEightSpanBlocksOfEveryLevel)
+{
+    const auto& inv = BuiltInInventory();
+    for (int id = 0; id <= 4; ++id) {
+        EXPECT_FALSE(inv[id].spans) << inv[id].name;
+    }
+    for (int id : {5, 15, 56, 6}) {
+        EXPECT_FALSE(inv[id].spans) << inv[id].name;
+    }
+    for (int level = 0; level < 6; ++level) {
+        int blocks = inv[57 + level].spans ? 1 : 0;
+        for (const datakit::LevelBank& b : datakit::PlanOfLevel(level).banks) {
+            blocks += inv[b.bank].spans ? 1 : 0;
+        }
+        EXPECT_LE(blocks, 8) << "level " << level + 1;
+    }
+    EXPECT_TRUE(inv[44].spans); // the level-2 splashes read them
+}
+
+} // namespace

@@ -10,9 +10,8 @@
 
 #include "Exception.h"
 #include "String.h"
-#include "raster_device.h"
 #include "render/render_system.h"
-#include "render/texture_access.h"
+#include "render_device_fixture.h"
 #include "surface/surface_internal.h"
 #include "test_support.h"
 #include "vantrel_qvd.h"
@@ -63,29 +62,18 @@ int CreateFontCode(F&& f)
     return -1;
 }
 
-// A 640 x 480 device with the render queue on it (no library thread).
-class RenderTest : public ::testing::Test {
+// A 640 x 480 device with the render queue on it (no library thread),
+// sampling surfaces and textures, in the game's text state.
+class RenderTest : public testing_support::RenderDeviceTest {
 protected:
     void SetUp() override
     {
-        device = std::make_unique<qvd::raster::Device>(640, 480, 16);
-        device->SetWorkerCount(1);
-        qvd::render::SetTextureAccess(qvd::surface::SurfaceTextureAccess());
-        qvd::render::ResetRendering(device.get());
+        StartRendering(qvd::surface::SurfaceTextureAccess());
         // The game's text state: blending, no alpha cut, depth greater.
         QVD_SetRenderState(QVD_RenderState{1, 0, QVD_CMP_GREATER, QVD_FILTER_POINT});
         QVD_SetZ(1000);
         qvd::render::FlushFrame();
     }
-    void TearDown() override
-    {
-        qvd::render::ReleaseRendering();
-        qvd::render::SetTextureAccess(qvd::render::DefaultTextureAccess());
-    }
-    static qvd::render::RenderQueue& Queue() { return qvd::render::Queue(); }
-    uint32_t Pixel(int x, int y) const { return device->Colour()[y * device->ColourPitch() + x]; }
-
-    std::unique_ptr<qvd::raster::Device> device;
 };
 
 }  // namespace font_test

@@ -5,55 +5,30 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "Exception.h"
-#include "core/clock.h"
 #include "core/test_hooks.h"
-#include "core/window_system.h"
+#include "library_fixture.h"
 #include "platform/headless_window_system.h"
 #include "vantrel_qvd.h"
 
 namespace frame_test {
 
-// Time moves only when someone sleeps on it.
-class FakeClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_.load(); }
-    void SleepUntil(int64_t t) override
-    {
-        ++sleeps_;
-        int64_t now = now_.load();
-        while (t > now && !now_.compare_exchange_weak(now, t)) {
-        }
-    }
-    void Advance(int64_t ns) { now_ += ns; }
-    int sleeps() const { return sleeps_.load(); }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-    std::atomic<int> sleeps_{0};
-};
+using testing_support::FakeClock;
 
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvd::platform::HeadlessWindowSystem::ResetDefaultConfig();
-        qvd::core::SetWindowSystemFactory(&qvd::platform::HeadlessWindowSystem::Create);
-        qvd::core::SetDeviceFactoryForTesting(nullptr);
-        qvd::core::SetClock(&clock_);
+        testing_support::UseHeadlessLibrary(&clock_);
         qvd::core::EnableFrameCapture(true);
     }
 
     void TearDown() override
     {
-        QVD_Quit();
-        qvd::core::SetClock(nullptr);
-        qvd::core::SetWindowSystemFactory(nullptr);
-        qvd::core::SetDeviceFactoryForTesting(nullptr);
+        testing_support::QuitHeadlessLibrary();
         qvd::core::EnableFrameCapture(false);
     }
 

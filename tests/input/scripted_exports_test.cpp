@@ -2,37 +2,17 @@
 // an engine test would play given keys per frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
-
-#include "core/clock.h"
-#include "core/window_system.h"
 #include "input/scripted_input.h"
-#include "platform/headless_window_system.h"
+#include "library_fixture.h"
 #include "vantrel_qvd.h"
 
 namespace {
-
-class StepClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_.load(); }
-    void SleepUntil(int64_t t) override
-    {
-        int64_t now = now_.load();
-        while (t > now && !now_.compare_exchange_weak(now, t)) {
-        }
-    }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
 
 class ScriptedExportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvd::platform::HeadlessWindowSystem::ResetDefaultConfig();
-        qvd::core::SetWindowSystemFactory(&qvd::platform::HeadlessWindowSystem::Create);
-        qvd::core::SetClock(&clock_);
+        testing_support::UseHeadlessLibrary(&clock_);
         qvd::input::SetInputSource(&script_);
         QVD_Init();
         ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
@@ -40,13 +20,11 @@ protected:
 
     void TearDown() override
     {
-        QVD_Quit();
+        testing_support::QuitHeadlessLibrary();
         qvd::input::SetInputSource(nullptr);
-        qvd::core::SetClock(nullptr);
-        qvd::core::SetWindowSystemFactory(nullptr);
     }
 
-    StepClock clock_;
+    testing_support::FakeClock clock_;
     qvd::input::ScriptedInput script_;
 };
 

@@ -5,32 +5,16 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/test_hooks.h"
 #include "core/window_system.h"
 #include "input/input_source.h"
+#include "library_fixture.h"
 #include "vantrel_qvd.h"
 
 namespace {
-
-class ManualClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_.load(); }
-    void SleepUntil(int64_t t) override
-    {
-        int64_t now = now_.load();
-        while (t > now && !now_.compare_exchange_weak(now, t)) {
-        }
-    }
-    void Advance(int64_t ns) { now_ += ns; }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
 
 class SdlInputTest : public ::testing::Test {
 protected:
@@ -89,7 +73,7 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
-    ManualClock clock_;
+    testing_support::FakeClock clock_;
 };
 
 TEST_F(SdlInputTest, KeysDownAndUpWithModifiersAndCharacters)

@@ -16,15 +16,25 @@ protected:
     void SetUp() override
     {
         LevelsTest::SetUp();
-        SetBankFrames_Stub(kSlotA, 4, 32);
-        SetBankFrames_Stub(kSlotB, 4, 32);
         // Frame 0: one box over the whole 32 x 32 record; frame 1: none;
-        // frame 2: two small boxes in opposite corners.
-        SetFrameHitBoxes_Stub(kSlotA, 0, {{0, 0, 32, 32}});
-        SetFrameHitBoxes_Stub(kSlotB, 0, {{0, 0, 32, 32}});
-        SetFrameHitBoxes_Stub(kSlotA, 2, {{0, 0, 8, 8}, {24, 24, 8, 8}});
-        SetFrameHitBoxes_Stub(kSlotB, 2, {{0, 0, 8, 8}, {24, 24, 8, 8}});
-        SetFrameHitBoxes_Stub(kSlotA, 3, {{0, 0, 16, 16}});
+        // frame 2: two small boxes in opposite corners. Bank A is loaded
+        // last so that it can be reloaded with other boxes.
+        SetBoxesB();
+        SetBoxesA({{0, 0, 16, 16}});
+        SetUpLevel();
+    }
+    static void SetBoxesB()
+    {
+        spine_banks::SetSlotFrames(kSlotB, 4, 32, {{0, {{0, 0, 32, 32}}}, {2, {{0, 0, 8, 8}, {24, 24, 8, 8}}}});
+    }
+    // Frame 3 of bank A gets `frame3`.
+    static void SetBoxesA(const std::vector<zarn_writers::SpbHitBox>& frame3)
+    {
+        spine_banks::SetSlotFrames(kSlotA, 4, 32,
+                                   {{0, {{0, 0, 32, 32}}}, {2, {{0, 0, 8, 8}, {24, 24, 8, 8}}}, {3, frame3}});
+    }
+    void SetUpLevel()
+    {
         zarn_writers::LevelFileSpec spec(4096);
         spec.SetSolid(0, 0, 4096, 16);   // ceiling y 0..15
         spec.SetSolid(0, 400, 4096, 80); // floor from y 400
@@ -91,7 +101,7 @@ TEST_F(CollisionTest, ScaledBoxesShrinkAboutTheCentre)
     uint32_t seed = 12345;
     for (int i = 0; i < 500; ++i) {
         seed = seed * 1103515245u + 12345u;
-        SetFrameHitBoxes_Stub(kSlotA, 3, {{uint16_t(seed % 40), uint16_t((seed >> 8) % 40), uint16_t(1 + (seed >> 16) % 20), uint16_t(1 + (seed >> 24) % 20)}});
+        SetBoxesA({{uint16_t(seed % 40), uint16_t((seed >> 8) % 40), uint16_t(1 + (seed >> 16) % 20), uint16_t(1 + (seed >> 24) % 20)}});
         const Drawable b = Rec(kSlotB, 0, 80 + int32_t((seed >> 4) % 60), 80 + int32_t((seed >> 12) % 60));
         ASSERT_EQ(ObjectsCollideScaled(a, b, 256), ObjectsCollide(a, b)) << i;
     }

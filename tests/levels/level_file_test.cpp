@@ -6,6 +6,8 @@
 #include "level/scroll.h"
 #include "levelrun/level_tweak.h"
 #include "levels_fixture.h"
+#include "../spine/headless_library.h"
+#include "draw/sprite_draw.h"
 
 using zarn_writers::LayerRecordSpec;
 using zarn_writers::LevelFileSpec;
@@ -331,7 +333,7 @@ TEST_F(LevelFileTest, LongestLevelFillsTheWholeMap)
 
 TEST_F(LevelFileTest, WindowHoldsAtMost32OfTheNearRecords)
 {
-    SetBankFrames_Stub(5, 4, 16);
+    spine_banks::SetSlotFrames(5, 4, 16);
     LevelFileSpec spec(4096);
     for (int i = 0; i < 40; ++i) {
         spec.layers[2].push_back({1, int16_t(i * 15), 0});
@@ -354,7 +356,7 @@ TEST_F(LevelFileTest, WindowHoldsAtMost32OfTheNearRecords)
 
 TEST_F(LevelFileTest, WindowUsesTheLayerScrollFactorAndMirroredWidths)
 {
-    SetBankFrames_Stub(5, 4, -64); // mirrored frames are 64 wide
+    spine_banks::SetSlotFrames(5, 4, -64); // mirrored frames are 64 wide
     LevelFileSpec spec(4096);
     spec.layers[0] = {{1, 900, 0}, {1, 1250, 0}};
     WriteLevel(2, spec);
@@ -375,27 +377,43 @@ TEST_F(LevelFileTest, RemovingFromAnEmptyWindowIsFatal21)
 
 TEST_F(LevelFileTest, DrawingPlacesRecordsBeyond8192PixelsCorrectly)
 {
-    SetBankFrames_Stub(5, 4, 32);
-    SetBankTextureReady_Stub(5, true);
+    spine_banks::HeadlessLibrary library;
+    ASSERT_TRUE(library.open());
+    // Slot 5: four grey 32 x 16 frames with their texture.
+    spine_banks::SetSlotFrames(5, 4, 32, {}, 0);
+    ASSERT_TRUE(SpriteBanks[5].textureReady);
     LevelFileSpec spec(20480);
     spec.layers[1] = {{2, 10100, 50}, {3, 10200, 60}, {9, 10300, 70}};
     WriteLevel(2, spec);
     Load(1);
     LevelResetTo(ActiveLevel, 10000);
     ActiveLevel.cameraY = 5;
+    spine_banks::HeadlessLibrary::BeginFrame();
     LevelDrawLayers(2, 7, -1, 0x02, true);
-    ASSERT_EQ(LayerDrawLog_Stub.size(), 2u); // frame 9 is not in the bank
-    EXPECT_EQ(LayerDrawLog_Stub[0].x, 100);
-    EXPECT_EQ(LayerDrawLog_Stub[0].y, 45);
-    EXPECT_EQ(LayerDrawLog_Stub[0].z, 3 * 4096 + 7 + 4096);
-    EXPECT_EQ(LayerDrawLog_Stub[0].slot, 5);
-    EXPECT_EQ(LayerDrawLog_Stub[1].x, 200);
-    EXPECT_EQ(LayerDrawLog_Stub[1].z, 3 * 4096 + 7 + 4096 + 3);
-    EXPECT_EQ(CurrentBank_Stub, -1);
-    LayerDrawLog_Stub.clear();
-    SetBankTextureReady_Stub(5, false);
+    // Layer 1 starts at Z (2 + 1 + 1) x 4096 + 7; every window record
+    // raises it by 3, the one whose frame 9 the bank lacks too.
+    EXPECT_EQ(QVD_GetZ(), 3 * 4096 + 7 + 4096 + 9);
+    EXPECT_EQ(CurrentBank, nullptr);
+    auto f = spine_banks::HeadlessLibrary::Present();
+    using L = spine_banks::HeadlessLibrary;
+    EXPECT_NE(L::At(f, 100, 45), 0u); // record 10100 at screen x 100, y 50 - 5
+    EXPECT_NE(L::At(f, 131, 60), 0u);
+    EXPECT_EQ(L::At(f, 99, 50), 0u);
+    EXPECT_EQ(L::At(f, 132, 50), 0u);
+    EXPECT_EQ(L::At(f, 110, 44), 0u);
+    EXPECT_NE(L::At(f, 200, 55), 0u); // record 10200
+    EXPECT_EQ(L::At(f, 310, 70), 0u); // frame 9: not drawn
+    // Without a texture nothing is drawn and the depth stays.
+    FreeBankTexture(SpriteBanks[5].bankId);
+    spine_banks::HeadlessLibrary::BeginFrame();
+    QVD_SetZ(123);
     LevelDrawLayerPieces(ActiveLevel, 2, 7, -1, 0xFF, true);
-    EXPECT_TRUE(LayerDrawLog_Stub.empty());
+    EXPECT_EQ(QVD_GetZ(), 123);
+    f = spine_banks::HeadlessLibrary::Present();
+    EXPECT_EQ(L::At(f, 100, 45), 0u);
+    EXPECT_EQ(L::At(f, 200, 55), 0u);
+    FreeAllBankResources();
+    ResetBankSlots();
 }
 
 } // namespace

@@ -14,12 +14,12 @@
 #include "collision/stubs_player_shots.h"
 #include "fatal.h"
 #include "level/level.h"
-#include "level/stubs_level_banks.h"
 #include "level_writer.h"
 #include "enemy_list_writer.h"
 #include "levelrun/level_state.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
+#include "../spine/bank_files.h"
 #include "test_support.h"
 #include "tweak/engine_tweak_groups.h"
 #include "tweak/tweak_format.h"
@@ -37,8 +37,7 @@ protected:
         }
         FillObjectTypeTable();
         PrepareObjectTypes();
-        ClearBankSlots_Stub();
-        ClearBankFrames_Stub();
+        ResetBankSlots();
         ResetShots_Stub();
         LevelIndex = 0;
         for (GameObject& o : Objects.records) {
@@ -54,6 +53,8 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(oldCwd_);
+        FreeAllBankResources();
+        ResetBankSlots();
         SetFatalHandler(previousFatal_);
     }
 
@@ -61,8 +62,8 @@ protected:
     void LoadBankFor(int type)
     {
         const int32_t id = ObjectBankForLevel(type, LevelIndex);
-        if (FindSpriteBank_Stub(id) < 0) {
-            LoadTypeBank_Stub(type, LevelIndex, nextSlot_++);
+        if (SlotOfBank(id) < 0) {
+            spine_banks::LoadFixtureBank(nextSlot_++, id, 0, 32);
         }
     }
 

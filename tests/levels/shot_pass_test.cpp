@@ -45,10 +45,11 @@ protected:
             LoadBankFor(t);
         }
         // The shots' bank: frame 0 a 16 x 8 box.
-        SetBankFrames_Stub(kShotSlot, 20, 16);
+        std::vector<spine_banks::FrameBoxes> boxes;
         for (int f = 0; f < 20; ++f) {
-            SetFrameHitBoxes_Stub(kShotSlot, f, {{0, 0, 16, 8}});
+            boxes.push_back({f, {{0, 0, 16, 8}}});
         }
+        spine_banks::SetSlotFrames(kShotSlot, 20, 16, boxes);
     }
 
     // A 32 x 32 object with one full hit box, at (x, y) px.
@@ -62,8 +63,7 @@ protected:
         o->height = 32;
         o->firstFrame = 0;
         o->frameOffset = 0;
-        SetBankFrames_Stub(o->bankSlot, 1, 32);
-        SetFrameHitBoxes_Stub(o->bankSlot, 0, {{0, 0, 32, 32}});
+        // The fixture banks' frame 0 is 32 x 32 with one full hit box.
         o->SetEnergy(energy);
         return o;
     }

@@ -4,33 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "raster_device.h"
-#include "render/render_system.h"
-#include "render/texture_access.h"
+#include "render_device_fixture.h"
 #include "test_textures.h"
 
 namespace raster_test {
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public testing_support::RenderDeviceTest {
 protected:
-    void SetUp() override
-    {
-        device = std::make_unique<qvd::raster::Device>(640, 480, 16);
-        device->SetWorkerCount(1);
-        qvd::render::SetTextureAccess(TestTextureAccess());
-        qvd::render::ResetRendering(device.get());
-    }
-    void TearDown() override
-    {
-        qvd::render::ReleaseRendering();
-        qvd::render::SetTextureAccess(qvd::render::DefaultTextureAccess());
-    }
-    static qvd::render::RenderQueue& Queue() { return qvd::render::Queue(); }
-    uint32_t Pixel(int x, int y) const { return device->Colour()[y * device->ColourPitch() + x]; }
-
-    std::unique_ptr<qvd::raster::Device> device;
+    void SetUp() override { StartRendering(TestTextureAccess()); }
 };
 
 }  // namespace raster_test

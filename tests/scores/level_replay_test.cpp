@@ -21,7 +21,7 @@ protected:
         SpineTest::SetUp();
         oldCwd_ = fs::current_path();
         PrepareObjectTypes();
-        LoadBankIntoSlot_Stub(5, 41);  // level 1 needs "bg1b"
+        spine_banks::WriteLevelBankFiles(files_.prog(), 0);  // what level 1 loads
         files_.Write(0, 20000, {});
     }
     void TearDown() override {

@@ -76,9 +76,9 @@ protected:
         RegisterTypeHandlers(14, WalkerInit, WalkerUpdate, nullptr, nullptr);
         RegisterTypeHandlers(1, nullptr, BulletUpdate, nullptr, nullptr);
         PrepareObjectTypes();
-        LoadBankIntoSlot_Stub(5, 41);
-        LoadBankFor(14);
-        LoadBankFor(1);
+        // Level 1 loads its banks (Glada's "enemies1_gbw" among them); the
+        // bullets draw from the permanent "standard".
+        spine_banks::WriteLevelBankFiles(files_.prog(), 0);
         WriteScene(files_);
     }
     HeadlessRun Run(const std::vector<uint32_t>& script)
@@ -180,12 +180,12 @@ TEST(ObjectCursor, BackwardWalkSurvivesRemovals)
     // visit next must not end or derail the walk.
     SetFatalHandler(FatalThrowHandler);
     FillObjectTypeTable();
-    ClearBankSlots_Stub();
+    ResetBankSlots();
     for (GameObject& o : Objects.records) {
         o = GameObject{};
     }
     ResetObjects(Objects);
-    LoadTypeBank_Stub(14, 0, 11);
+    spine_banks::LoadFixtureBank(11, ObjectBankForLevel(14, 0), 1);
     SpawnRecord r;
     r.type = 14;
     for (int i = 0; i < 5; ++i) {
@@ -203,6 +203,8 @@ TEST(ObjectCursor, BackwardWalkSurvivesRemovals)
         }
     }
     EXPECT_EQ(seen, (std::vector<int>{4, 2, 1, 0}));
+    FreeAllBankResources();
+    ResetBankSlots();
     SetFatalHandler(nullptr);
 }
 

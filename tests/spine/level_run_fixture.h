@@ -58,8 +58,11 @@ protected:
         SpineTest::SetUp();
         SetFrameClock(&clock_);
         InitFrameTimer();
-        LoadBankIntoSlot_Stub(5, 41); // "bg1b", required by level 1
-        LoadBankFor(spine_levels::kCheckpointType); // the checkpoints spawn as the scroll reaches them
+        // The banks levels 1 and 2 load (level 1 requires "bg1b"); the
+        // checkpoints draw from the permanent "standard2".
+        spine_banks::WriteLevelBankFiles(files_.prog(), 0);
+        spine_banks::WriteLevelBankFiles(files_.prog(), 1);
+        levelLoadsBanks_ = true;
         ActiveLevel = Level{};
         files_.Write(0, 20000, spine_levels::Checkpoints(1000, 9));
         files_.Write(1, 20000, spine_levels::Checkpoints(1000, 9));

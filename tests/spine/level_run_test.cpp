@@ -337,12 +337,12 @@ TEST_F(LevelRunFlow, SelectLoopInTheDebugMenuRestarts)
     CurrentLoop = 0;
 }
 
-TEST_F(LevelRunFlow, MissingBg1bIsFatal18)
+TEST_F(LevelRunFlow, MissingBg1bIsAFatalStop)
 {
-    ClearBankSlots_Stub();
-    AutoLoadLevelBanks_Stub = false;
-    EXPECT_FATAL(Run(0), 18, 41);
-    AutoLoadLevelBanks_Stub = true;
+    // Level 1 loads "bg1b" with its level list: without the file the load
+    // stops (fatal error 0, sub-code 3) before anything is drawn.
+    std::filesystem::remove(files_.prog() / "bg1b.spb");
+    EXPECT_FATAL(Run(0), 0, 3);
 }
 
 TEST_F(LevelRunFlow, MissingFogFileIsAFatalStop)

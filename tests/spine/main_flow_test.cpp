@@ -58,6 +58,15 @@ protected:
         prog_ = dir_.path() / "prog";
         std::filesystem::create_directories(prog_);
         std::filesystem::current_path(prog_); // the save file lands here
+        // Start-up loads the permanent banks from the program folder; a
+        // level run loads its own.
+        FreeAllBankResources();
+        ResetBankSlots();
+        for (int32_t id : {0, 1, 2, 3, 4, 5, 15, 56, 6}) {
+            spine_banks::WriteBankFile(prog_, id);
+        }
+        spine_banks::WriteLevelBankFiles(prog_, 0);
+        spine_banks::WriteLevelBankFiles(prog_, 1);
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override
@@ -212,7 +221,7 @@ TEST_F(StartUpTest, StepsInOrder)
     const std::vector<std::string> expected = {
         "InitMemoryRoutines", "SetProcessPriority", "QVD_Init", "QVD_SetVideoMode", "InitSound", "SetMusicSilent",
         "LoadEnemyLists", "LoadAltPalette", "LoadTweakSet", "SetUpDebugMenu",
-        "ResetWaterLine", "ResetBankPools", "ResetBankSlots", "QVD_CreateFont", "LoadGraphicsBank",
+        "ResetWaterLine", "ResetBankSlots", "QVD_CreateFont", "LoadGraphicsBank",
         "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank",
         "LoadGraphicsBank", "LoadGraphicsBank", "LoadGraphicsBank", "ClearBlastSizesFlag", "InitInputRecording",
         "ReadSaveFile"};

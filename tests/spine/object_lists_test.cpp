@@ -148,7 +148,6 @@ TEST_F(ObjectListsTest, DeadObjectInPreUpdateListIsFatal)
 
 } // namespace
 
-#include "level/stubs_level_banks.h"
 
 namespace {
 
@@ -159,9 +158,9 @@ TEST_F(ObjectListsTest, HitsObstacleTestsTheCentreAgainstTheObstaclesHitBoxes)
     GameObject* wall = Spawn(14, 200, 100);
     wall->width = 64;
     wall->height = 64;
-    ClearBankFrames_Stub();
-    SetBankFrames_Stub(wall->bankSlot, wall->firstFrame + wall->frameOffset + 1, 64);
-    SetFrameHitBoxes_Stub(wall->bankSlot, wall->firstFrame + wall->frameOffset, {{16, 8, 32, 16}});
+    // The wall's bank (the newest) reloaded with that box on its frame.
+    spine_banks::SetSlotFrames(wall->bankSlot, wall->firstFrame + wall->frameOffset + 1, 64,
+                               {{wall->firstFrame + wall->frameOffset, {{16, 8, 32, 16}}}});
     AddToObstacleList(*wall);
     GameObject* shot = Spawn(14, 0, 0);
     shot->width = 8;
@@ -189,7 +188,6 @@ TEST_F(ObjectListsTest, HitsObstacleTestsTheCentreAgainstTheObstaclesHitBoxes)
     shot->y = (100 + 10) << 9;
     EXPECT_FALSE(HitsObstacleExcept(*shot, 14, 14)); // the obstacle's own type is let through
     EXPECT_TRUE(HitsObstacleExcept(*shot, 15, 20));
-    ClearBankFrames_Stub();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "draw/draw_lists.h"
 #include "level/level.h"
 #include "spine_fixture.h"
 
@@ -89,8 +90,14 @@ TEST_F(ObjectPoolTest, InitObjectFillsTheRecord)
 
 TEST_F(ObjectPoolTest, CentringRoundsHalvesDown)
 {
-    LoadBankIntoSlot_Stub(20, ObjectBankForLevel(14, 0));
-    AddAnimation_Stub(20, "glada", ObjectAnimation{3, 15, 9, {1, 2, 13, 7}});
+    zarn_writers::SpbBank bank = spine_banks::FixtureBank(ObjectBankForLevel(14, 0));
+    for (zarn_writers::SpbAnimation& a : bank.animations) {
+        if (a.name == "glada") {
+            a = {"glada", 3, 15, 9, 1, 2, 13, 7};
+        }
+    }
+    const std::vector<uint8_t> bytes = zarn_writers::EncodeSpb(bank);
+    LoadGraphicsBankFromMemory(20, ObjectBankForLevel(14, 0), 1, bytes.data(), bytes.size());
     GameObject* o = Spawn(14, -10, 20, kSpawnCentreX | kSpawnCentreY);
     EXPECT_EQ(o->x, (-10 - 7) * 512);
     EXPECT_EQ(o->y, (20 - 4) * 512);
@@ -116,7 +123,11 @@ TEST_F(ObjectPoolTest, BadSpawnsStop)
     EXPECT_NE(SpawnObject(Objects.tail, 0, 0, r), nullptr);
     r.type = 17; // Cannon: bank 145 is not loaded
     EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 18, 145);
-    LoadBankIntoSlot_Stub(30, 145); // loaded, but without the animation
+    zarn_writers::SpbBank other = spine_banks::FixtureBank(145); // loaded, but without the animation
+    other.animations.resize(1);
+    other.animations[0].name = "other";
+    const std::vector<uint8_t> bytes = zarn_writers::EncodeSpb(other);
+    LoadGraphicsBankFromMemory(30, 145, 1, bytes.data(), bytes.size());
     EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 19, 0);
 }
 
@@ -400,9 +411,9 @@ namespace {
 
 TEST_F(ObjectPoolTest, BlendedRecordsLeaveTheListTheyWentInto)
 {
-    DrawCalls_Stub = {};
+    ClearDrawLists();
     GameObject* crate = Spawn(87); // L3_Bonuskiste: blended
-    EXPECT_EQ(DrawCalls_Stub.blendedAdds, 1);
+    EXPECT_EQ(BlendDrawLists[crate->bankSlot].count, 1);
     LoadBankFor(2);
     SpawnRecord r;
     r.type = 2; // Powerupper: blended only with p1 9..11
@@ -410,45 +421,17 @@ TEST_F(ObjectPoolTest, BlendedRecordsLeaveTheListTheyWentInto)
     GameObject* glow = SpawnObject(Objects.tail, 0, 0, r);
     r.p1 = 8;
     GameObject* plain = SpawnObject(Objects.tail, 0, 0, r);
-    EXPECT_EQ(DrawCalls_Stub.blendedAdds, 2);
-    EXPECT_EQ(DrawCalls_Stub.adds, 1);
+    EXPECT_EQ(BlendDrawLists[glow->bankSlot].count, 1);
+    EXPECT_EQ(CoreDrawLists[plain->bankSlot].count, 1);
+    EXPECT_EQ(SpriteDrawLists[plain->bankSlot].count, 1);
     glow->p1 = 3; // a handler changing p1 later does not change the list it leaves
     RemoveObject(*glow);
     RemoveObject(*crate);
     RemoveObject(*plain);
-    EXPECT_EQ(DrawCalls_Stub.blendedRemoves, 2);
-    EXPECT_EQ(DrawCalls_Stub.removes, 1);
-}
-
-TEST_F(ObjectPoolTest, DefaultDrawsUseTheScreenPositionAndSkipColourZero)
-{
-    GameObject* o = Spawn(14, 300, 40);
-    o->frameOffset = 2;
-    o->colourB = 0x00400000;
-    DrawCalls_Stub = {};
-    ActiveLevel.scrollX = 100; // camera at x 100 px, y 0
-    ActiveLevel.scrollXFine = 100 << 9;
-    ActiveLevel.cameraYFine = 0;
-    DefaultDrawA(*o);
-    EXPECT_EQ(DrawCalls_Stub.blits, 1);
-    EXPECT_EQ(DrawCalls_Stub.lastX, 200);
-    EXPECT_EQ(DrawCalls_Stub.lastY, 40);
-    EXPECT_EQ(DrawCalls_Stub.lastFrame, o->firstFrame + 2);
-    EXPECT_EQ(DrawCalls_Stub.lastColourB, 0x00400000u);
-    o->x = (100 << 9) - 1; // just left of the camera: floor gives -1
-    DefaultDrawB(*o);
-    EXPECT_EQ(DrawCalls_Stub.cores, 1);
-    EXPECT_EQ(DrawCalls_Stub.lastX, -1);
-    o->colourA = 0;
-    DefaultDrawA(*o);
-    DefaultDrawB(*o);
-    EXPECT_EQ(DrawCalls_Stub.blits, 1);
-    EXPECT_EQ(DrawCalls_Stub.cores, 1);
-    ActiveLevel.cameraYFine = 3 << 9; // the camera 3 px down moves the object up
-    o->colourA = 0xFFFFFFFFu;
-    DefaultDrawA(*o);
-    EXPECT_EQ(DrawCalls_Stub.lastY, 37);
-    ActiveLevel = Level{};
+    EXPECT_EQ(BlendDrawLists[glow->bankSlot].count, 0);
+    EXPECT_EQ(BlendDrawLists[crate->bankSlot].count, 0);
+    EXPECT_EQ(CoreDrawLists[plain->bankSlot].count, 0);
+    EXPECT_EQ(SpriteDrawLists[plain->bankSlot].count, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Common set-up of the spine tests: a throwing fatal handler, a fresh type
-// table, an empty pool and stub banks for the types a test creates.
+// table, an empty pool, the permanent banks and fixture banks for the types
+// a test creates.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "lists/object_lists.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
+#include "bank_files.h"
 
 class SpineTest : public ::testing::Test {
 protected:
@@ -30,7 +32,9 @@ protected:
         previousFatal_ = SetFatalHandler(FatalThrowHandler);
         FillObjectTypeTable();
         SetPrepareObjectTypesHook(nullptr);
-        ClearBankSlots_Stub();
+        // Empty slots, then the banks start-up loads.
+        ResetBankSlots();
+        spine_banks::LoadPermanentBanks();
         LevelIndex = 0;
         CurrentLoop = 0;
         DebugMenuState_Stub = {};
@@ -57,16 +61,22 @@ protected:
     void TearDown() override
     {
         SetCallTraceSink(nullptr);
+        FreeAllBankResources();
+        ResetBankSlots();
         InputRecordMode = InputModeOff;
         SetFatalHandler(previousFatal_);
     }
 
-    // Makes the type's bank (at the current level index) available.
+    // Makes the type's bank (at the current level index) available; a bank
+    // of the level's own lists is left to the level run when it loads them.
     void LoadBankFor(int type)
     {
         const int32_t id = ObjectBankForLevel(type, LevelIndex);
-        if (FindSpriteBank_Stub(id) < 0) {
-            LoadTypeBank_Stub(type, LevelIndex, nextSlot_++);
+        if (levelLoadsBanks_ && spine_banks::LevelLoadsBank(LevelIndex, id)) {
+            return;
+        }
+        if (SlotOfBank(id) < 0) {
+            spine_banks::LoadFixtureBank(nextSlot_++, id, 0);
         }
     }
 
@@ -87,6 +97,8 @@ protected:
         }
         return v;
     }
+
+    bool levelLoadsBanks_ = false; // set by the level-run fixtures
 
 private:
     FatalHandler previousFatal_ = nullptr;

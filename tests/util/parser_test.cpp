@@ -123,6 +123,27 @@ TEST(Parser, TentativeOperationsLeaveNoTrace) {
     EXPECT_EQ(p.tokenizer.endPassed, 0);
 }
 
+// Over bytes in memory the operations read as over a stream, and a message
+// names the file given.
+TEST(Parser, OpenMemoryReadsLikeAStream) {
+    const std::string text = "alpha = 1, 2, 3\r\nbeta 2.5\n";
+    Parser p;
+    p.OpenMemory(text.data(), static_cast<uint32_t>(text.size()), "mem.txt");
+    EXPECT_FALSE(p.TryMatchName("beta"));
+    p.MatchName("alpha");
+    p.MatchSpecial('=');
+    int32_t values[3] = {};
+    p.ParseNumberList(3, values);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[2], 3);
+    p.MatchLineEnd();
+    p.MatchName("beta");
+    int32_t n = 0;
+    EXPECT_EQ(ThrownMessage([&] { p.ParseNumber(n); }, kExceptionParse),
+              "ParseNumber(): Failed (file \"mem.txt\", line 2)");
+    p.Close();
+}
+
 TEST(Parser, DescriptionAttributes) {
     ParserOn on("<font picture=\"a.png\" height=\"22\" rect=\"1, 2,3,4\"/>", true);
     Parser& p = on.parser;

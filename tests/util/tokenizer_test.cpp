@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,20 @@ std::string Describe(const Token& t, const Tokenizer& tk) {
 
 using LexSetup = std::function<void(Tokenizer&)>;
 
+// How a test opens the tokenizer on its text: through a stream, or over the
+// bytes in place.
+enum class Source { Stream, Memory };
+
 // All tokens of `text` up to and including the end of the file.
-std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nullptr) {
+std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nullptr,
+                             Source source = Source::Stream) {
     MemoryStream stream(text);
     Tokenizer tk;
-    tk.Open(stream.get());
+    if (source == Source::Memory) {
+        tk.OpenMemory(text.data(), static_cast<uint32_t>(text.size()));
+    } else {
+        tk.Open(stream.get());
+    }
     if (setup) setup(tk);
     std::vector<std::string> out;
     Token t;
@@ -52,12 +62,17 @@ std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nu
 
 // The message of the ParseException that reading all of `text` throws
 // (with `fileName` given to the tokenizer when not null).
-std::string LexError(const std::string& text, const LexSetup& setup = nullptr, const char* fileName = nullptr) {
+std::string LexError(const std::string& text, const LexSetup& setup = nullptr, const char* fileName = nullptr,
+                     Source source = Source::Stream) {
     return ThrownMessage(
         [&] {
             MemoryStream stream(text);
             Tokenizer tk;
-            tk.Open(stream.get(), fileName);
+            if (source == Source::Memory) {
+                tk.OpenMemory(text.data(), static_cast<uint32_t>(text.size()), fileName);
+            } else {
+                tk.Open(stream.get(), fileName);
+            }
             if (setup) setup(tk);
             Token t;
             for (int i = 0; i < 1000; ++i) tk.GetNextToken(t);
@@ -150,7 +165,10 @@ TEST(Tokenizer, TokenTable) {
          {"special:<", "name:!", "special:-", "special:-", "name:x", "special:-", "special:-", "special:>", "eof"}},
         {"tweak line", "speed = $10 ; fast\n", kTweak, {"name:speed", "special:=", "int:16", "eol@2", "eof"}},
     };
-    for (const LexCase& c : cases) EXPECT_EQ(Lex(c.text, c.setup), c.expected) << c.name;
+    for (const LexCase& c : cases) {
+        EXPECT_EQ(Lex(c.text, c.setup), c.expected) << c.name;
+        EXPECT_EQ(Lex(c.text, c.setup, Source::Memory), c.expected) << c.name << " (in memory)";
+    }
 }
 
 // Line ends read the same with LF and CR LF, also after a comment: the value
@@ -287,14 +305,124 @@ TEST(Tokenizer, MalformedTextTable) {
         EXPECT_EQ(LexError(c.text, c.setup, "enemies.txt"),
                   std::string(c.message) + " (file \"enemies.txt\", line " + std::to_string(c.line) + ")")
             << c.name;
+        EXPECT_EQ(LexError(c.text, c.setup, "enemies.txt", Source::Memory),
+                  std::string(c.message) + " (file \"enemies.txt\", line " + std::to_string(c.line) + ")")
+            << c.name << " (in memory)";
     }
 }
 
 TEST(Tokenizer, TooLongTokensAreRefused) {
     const std::string longest(kMaxTokenLength, 'n');
     EXPECT_EQ(Lex(longest).size(), 2u);
+    EXPECT_EQ(Lex("\"" + std::string(kMaxTokenLength, 's') + "\"").size(), 2u);
     EXPECT_EQ(LexError(longest + "n"), "ReadNameToken(): Token too long");
     EXPECT_EQ(LexError("\"" + std::string(kMaxTokenLength + 1, 's') + "\""), "ReadStringToken(): Token too long");
+}
+
+// A refused token leaves the position just past the byte that did not fit,
+// and the token holds the bytes that did.
+TEST(Tokenizer, TooLongTokenStopsAfterTheFirstByteTooMany) {
+    for (const bool quoted : {false, true}) {
+        const std::string text = std::string(quoted ? "x \"" : "x ") + std::string(kMaxTokenLength + 10, 'n');
+        MemoryStream stream(text);
+        Tokenizer tk;
+        tk.Open(stream.get());
+        Token t;
+        tk.GetNextToken(t);
+        ASSERT_EQ(t.type, TokenType::Name);
+        EXPECT_THROW(tk.GetNextToken(t), ParseException);
+        const uint32_t first = quoted ? 3 : 2;  // where the token's bytes start
+        EXPECT_EQ(tk.position, first + kMaxTokenLength + 1) << quoted;
+        EXPECT_EQ(t.text.Length(), kMaxTokenLength) << quoted;
+    }
+}
+
+// A 0 byte inside a name or string is kept as a byte of the text.
+TEST(Tokenizer, ZeroBytesStayInTokenText) {
+    const std::string text("a\0b \"c\0d\"", 11);
+    for (const Source source : {Source::Stream, Source::Memory}) {
+        MemoryStream stream(text);
+        Tokenizer tk;
+        if (source == Source::Memory) {
+            tk.OpenMemory(text.data(), static_cast<uint32_t>(text.size()));
+        } else {
+            tk.Open(stream.get());
+        }
+        Token t;
+        tk.GetNextToken(t);
+        ASSERT_EQ(t.type, TokenType::Name);
+        EXPECT_EQ(std::string(t.text.Text(), t.text.Length()), std::string("a\0b", 3));
+        tk.GetNextToken(t);
+        ASSERT_EQ(t.type, TokenType::String);
+        EXPECT_EQ(std::string(t.text.Text(), t.text.Length()), std::string("c\0d", 3));
+    }
+}
+
+// A file larger than one read block: tokens on both sides of and across the
+// block seams read whole, and every line is counted.
+TEST(Tokenizer, FileLargerThanAReadBlock) {
+    testing_support::TempDir dir;
+    const auto path = dir / "big.txt";
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; text.size() < 300000; ++i) {
+        const std::string name = "key_" + std::to_string(i) + std::string(static_cast<size_t>(i % 37), 'k');
+        text += name + " = " + std::to_string(i * 7) + " \"s" + std::to_string(i) + "\"\r\n";
+        expected.push_back("name:" + name);
+        expected.push_back("special:=");
+        expected.push_back("int:" + std::to_string(i * 7));
+        expected.push_back("string:s" + std::to_string(i));
+        expected.push_back("eol@" + std::to_string(i + 2));
+    }
+    expected.push_back("eof");
+    testing_support::WriteFile(path, text);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Tokenizer tk;
+    tk.Open(f, "big.txt");
+    EXPECT_EQ(tk.size, text.size());
+    std::vector<std::string> got;
+    Token t;
+    do {
+        tk.GetNextToken(t);
+        got.push_back(Describe(t, tk));
+    } while (t.type != TokenType::EndOfFile);
+    std::fclose(f);
+    EXPECT_EQ(got, expected);
+}
+
+// A copied tokenizer reads on from the same place with its own bytes, also
+// after the original is gone.
+TEST(Tokenizer, CopyReadsOnIndependently) {
+    MemoryStream stream("one two three");
+    auto original = std::make_unique<Tokenizer>();
+    original->Open(stream.get());
+    Token t;
+    original->GetNextToken(t);
+    Tokenizer copy = *original;
+    original->GetNextToken(t);
+    EXPECT_STREQ(t.text.Text(), "two");
+    original.reset();
+    copy.GetNextToken(t);
+    EXPECT_STREQ(t.text.Text(), "two");
+    copy.GetNextToken(t);
+    EXPECT_STREQ(t.text.Text(), "three");
+}
+
+// The tokenizer keeps no hold on the stream after Open: the caller may close
+// it at once. After Close nothing more is read.
+TEST(Tokenizer, StreamIsNotNeededAfterOpenAndCloseEndsReading) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fputs("alpha beta", f);
+    Tokenizer tk;
+    tk.Open(f);
+    std::fclose(f);
+    Token t;
+    tk.GetNextToken(t);
+    EXPECT_STREQ(t.text.Text(), "alpha");
+    tk.Close();
+    EXPECT_THROW(tk.GetNextToken(t), FileIOException);
 }
 
 TEST(Tokenizer, MessagesNameTheFileAndLine) {
@@ -358,6 +486,20 @@ TEST(Tokenizer, StreamShorterThanMeasuredThrowsFileIOException) {
         },
         kExceptionFileIO);
     EXPECT_EQ(message, "Tokenizer: Read failed (file \"shrinking.txt\", offset 8)");
+    std::fclose(f);
+}
+
+TEST(Tokenizer, StreamShorterThanMeasuredFailsInsideAName) {
+    ShortStream s{"alpha be", 16};
+    FILE* f = OpenShortStream(s);
+    ASSERT_NE(f, nullptr);
+    Tokenizer tk;
+    tk.Open(f);
+    Token t;
+    tk.GetNextToken(t);
+    EXPECT_STREQ(t.text.Text(), "alpha");
+    const std::string message = ThrownMessage([&] { tk.GetNextToken(t); }, kExceptionFileIO);
+    EXPECT_EQ(message, "Tokenizer: Read failed at offset 8");
     std::fclose(f);
 }
 

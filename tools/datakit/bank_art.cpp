@@ -530,7 +530,7 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
     SpbBank out;
     out.streamed = bank.streamed;
     const bool opaqueArt = bank.art == "picture" || bank.art == "mosaic" || bank.art == "background";
-    const bool spans = bank.art == "sprite" || bank.art == "layer";
+    const bool spans = bank.spans;
     if (bank.pieces) {
         out.pieces.emplace();
     }
@@ -576,7 +576,7 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
                 out.pieces->push_back(pc);
             }
             // Row and column spans of the opaque pixels, while the bank's
-            // span budget lasts (splashes and particles read them).
+            // span budget lasts (the splashes of level 2 read them).
             if (spans && out.spanWords.size() + 2u * (p.w + p.h) <= 16384u) {
                 fr.rowSpans = static_cast<uint16_t>(out.spanWords.size());
                 for (int y = 0; y < p.h; ++y) {

@@ -183,6 +183,7 @@ std::vector<BankSpec> ParseInventory(std::string_view text, const char* sourceNa
                 while (std::getline(flags, f, ',')) {
                     if (f == "streamed") b.streamed = true;
                     else if (f == "pieces") b.pieces = true;
+                    else if (f == "spans") b.spans = true;
                     else Fail(sourceName, lineNo, EntryName(b), "unknown flag \"" + f + "\"");
                 }
             }

@@ -27,6 +27,7 @@ struct BankSpec {
     int format = 4;
     bool streamed = false;
     bool pieces = false;
+    bool spans = false; // row and column spans (takes a span block when loaded)
     std::string art;   // sprite, picture, glyphs, mosaic, layer, background
     std::string theme; // for layer and background: space, water, cave, machine
     std::vector<FrameRun> runs;
