@@ -339,7 +339,8 @@ TEST(Tokenizer, TooLongTokenStopsAfterTheFirstByteTooMany) {
 
 // A 0 byte inside a name or string is kept as a byte of the text.
 TEST(Tokenizer, ZeroBytesStayInTokenText) {
-    const std::string text("a\0b \"c\0d\"", 11);
+    static const char kText[] = "a\0b \"c\0d\"";
+    const std::string text(kText, sizeof kText - 1);
     for (const Source source : {Source::Stream, Source::Memory}) {
         MemoryStream stream(text);
         Tokenizer tk;
