@@ -10,6 +10,7 @@
 #include "MemoryRoutines.h"
 
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -229,15 +230,181 @@ inline void FillFastString(uint8_t* d, uint8_t* end, uint32_t p) {
     RepStosq(a, uint64_t{q} | uint64_t{q} << 32, static_cast<size_t>(end - a) / 8);
 }
 
-// --- 16-byte registers (every x86-64 processor) ----------------------------
+// --- Register widths -------------------------------------------------------
+// One struct per register width, all with the same members, so that each
+// copy and fill shape below is written once for every width. The wider
+// structs' members carry their instruction set; the kernels that use them
+// are compiled with it and flattened (ZARN_KERNEL), so that every helper and
+// member is inlined into them and no call remains. The helpers on their own
+// are never emitted, so the vector-argument ABI notes GCC gives for them
+// (-Wpsabi) do not apply.
 
-#define LOADU(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
-#define STOREU(p, v) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v)
-#define STOREA(p, v) _mm_store_si128(reinterpret_cast<__m128i*>(p), v)
-#define STREAM(p, v) _mm_stream_si128(reinterpret_cast<__m128i*>(p), v)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#define ZARN_KERNEL __attribute__((flatten))
+#define ZARN_AVX2 __attribute__((target("avx2")))
+#define ZARN_AVX512 __attribute__((target("avx512f")))
+
+struct V128 {  // every x86-64 processor
+    using Reg = __m128i;
+    static constexpr size_t kBytes = 16;
+    static Reg LoadU(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void StoreU(uint8_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void StoreA(uint8_t* p, Reg v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void Stream(uint8_t* p, Reg v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
+    static Reg Set(uint32_t p) { return _mm_set1_epi32(static_cast<int>(p)); }
+};
+
+struct V256 {  // processors with AVX2
+    using Reg = __m256i;
+    static constexpr size_t kBytes = 32;
+    ZARN_AVX2 static Reg LoadU(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    ZARN_AVX2 static void StoreU(uint8_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    ZARN_AVX2 static void StoreA(uint8_t* p, Reg v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+    ZARN_AVX2 static void Stream(uint8_t* p, Reg v) { _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v); }
+    ZARN_AVX2 static Reg Set(uint32_t p) { return _mm256_set1_epi32(static_cast<int>(p)); }
+};
+
+struct V512 {  // processors with AVX-512
+    using Reg = __m512i;
+    static constexpr size_t kBytes = 64;
+    ZARN_AVX512 static Reg LoadU(const uint8_t* p) { return _mm512_loadu_si512(p); }
+    ZARN_AVX512 static void StoreU(uint8_t* p, Reg v) { _mm512_storeu_si512(p, v); }
+    ZARN_AVX512 static void StoreA(uint8_t* p, Reg v) { _mm512_store_si512(p, v); }
+    ZARN_AVX512 static void Stream(uint8_t* p, Reg v) { _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v); }
+    ZARN_AVX512 static Reg Set(uint32_t p) { return _mm512_set1_epi32(static_cast<int>(p)); }
+};
+
+// --- Shapes shared by all widths --------------------------------------------
+
+// The first and the last K registers of n bytes (K to 2K registers' worth),
+// all loaded before any is stored.
+template <typename V, size_t... I>
+inline void CopyEnds(const uint8_t* s, uint8_t* d, size_t n, std::index_sequence<I...>) {
+    constexpr size_t w = V::kBytes, k = sizeof...(I);
+    const typename V::Reg head[k] = {V::LoadU(s + I * w)...};
+    const typename V::Reg tail[k] = {V::LoadU(s + n - (k - I) * w)...};
+    (V::StoreU(d + I * w, head[I]), ...);
+    (V::StoreU(d + n - (k - I) * w, tail[I]), ...);
+}
+
+template <typename V, size_t K>
+inline void CopyEnds(const uint8_t* s, uint8_t* d, size_t n) {
+    CopyEnds<V>(s, d, n, std::make_index_sequence<K>{});
+}
+
+// One block of four registers; aligned or streaming stores.
+template <typename V, bool Stream>
+inline void CopyBlock(const uint8_t* s, uint8_t* d) {
+    constexpr size_t w = V::kBytes;
+    const typename V::Reg a = V::LoadU(s), b = V::LoadU(s + w), c = V::LoadU(s + 2 * w), e = V::LoadU(s + 3 * w);
+    if constexpr (Stream) {
+        V::Stream(d, a);
+        V::Stream(d + w, b);
+        V::Stream(d + 2 * w, c);
+        V::Stream(d + 3 * w, e);
+    } else {
+        V::StoreA(d, a);
+        V::StoreA(d + w, b);
+        V::StoreA(d + 2 * w, c);
+        V::StoreA(d + 3 * w, e);
+    }
+}
+
+// More than four registers' worth: the fast string copy where it pays off;
+// else the head register and the last block are loaded first and stored
+// last, with unaligned stores, and between them whole blocks go to aligned
+// addresses (streamed, with prefetching, for very large copies of the
+// non-temporal set).
+template <typename V, bool Stream>
+inline void CopyBlocks(const uint8_t* s, uint8_t* d, size_t n) {
+    constexpr size_t w = V::kBytes, block = 4 * w;
+    const bool streaming = Stream && n >= kStreamCopyMin;
+    if (!streaming && g_fastStrings && n >= kFastStringCopyMin) {
+        RepMovsb(d, s, n);
+        return;
+    }
+    const typename V::Reg head = V::LoadU(s);
+    const typename V::Reg t0 = V::LoadU(s + n - 4 * w), t1 = V::LoadU(s + n - 3 * w);
+    const typename V::Reg t2 = V::LoadU(s + n - 2 * w), t3 = V::LoadU(s + n - w);
+    const size_t skew = w - (reinterpret_cast<uintptr_t>(d) & (w - 1));
+    const uint8_t* ps = s + skew;
+    uint8_t* pd = d + skew;
+    size_t left = n - skew;
+    if (streaming) {
+        for (; left > block; left -= block, ps += block, pd += block) {
+            _mm_prefetch(reinterpret_cast<const char*>(ps + 512), _MM_HINT_NTA);
+            _mm_prefetch(reinterpret_cast<const char*>(ps + 1024), _MM_HINT_NTA);
+            CopyBlock<V, true>(ps, pd);
+        }
+        _mm_sfence();
+    } else {
+        for (; left > block; left -= block, ps += block, pd += block) CopyBlock<V, false>(ps, pd);
+    }
+    V::StoreU(d + n - 4 * w, t0);
+    V::StoreU(d + n - 3 * w, t1);
+    V::StoreU(d + n - 2 * w, t2);
+    V::StoreU(d + n - w, t3);
+    V::StoreU(d, head);
+}
+
+// K registers of v from p on.
+template <typename V, bool Aligned, size_t... I>
+inline void StoreRun(uint8_t* p, typename V::Reg v, std::index_sequence<I...>) {
+    if constexpr (Aligned) {
+        (V::StoreA(p + I * V::kBytes, v), ...);
+    } else {
+        (V::StoreU(p + I * V::kBytes, v), ...);
+    }
+}
+
+template <typename V, size_t K, bool Aligned = false>
+inline void StoreRun(uint8_t* p, typename V::Reg v) {
+    StoreRun<V, Aligned>(p, v, std::make_index_sequence<K>{});
+}
+
+// The first and the last K registers of [d, end) (K to 2K registers' worth)
+// with the pattern p.
+template <typename V, size_t K>
+inline void FillEnds(uint8_t* d, uint8_t* end, uint32_t p) {
+    const typename V::Reg v = V::Set(p);
+    StoreRun<V, K>(d, v);
+    StoreRun<V, K>(end - K * V::kBytes, v);
+}
+
+// More than four registers' worth: Head registers from the start and a block
+// of four from the end, unaligned; then the fast string fill where it pays
+// off, else aligned blocks between them. LineTail: the last stretch before
+// the end block in single aligned registers, rather than in a whole block
+// that reaches into it.
+template <typename V, size_t Head, bool LineTail>
+inline void FillBlocks(uint8_t* d, size_t filled, uint32_t p) {
+    constexpr size_t w = V::kBytes, block = 4 * w;
+    uint8_t* const end = d + filled;
+    const typename V::Reg v = V::Set(p);
+    StoreRun<V, Head>(d, v);
+    StoreRun<V, 4>(end - block, v);
+    if (filled <= Head * w + block) return;
+    if (g_fastStrings && filled >= kFastStringFillMin) {
+        FillFastString(d, end, p);
+        return;
+    }
+    uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + Head * w) & ~uintptr_t{w - 1});
+    const typename V::Reg va = V::Set(RotatePattern(p, static_cast<uintptr_t>(a - d)));
+    uint8_t* const stop = end - block;
+    if constexpr (LineTail) {
+        for (; stop - a >= static_cast<ptrdiff_t>(block); a += block) StoreRun<V, 4, true>(a, va);
+        for (; a < stop; a += w) V::StoreA(a, va);
+    } else {
+        for (; a < stop; a += block) StoreRun<V, 4, true>(a, va);
+    }
+}
+
+// --- 16-byte registers ------------------------------------------------------
 
 template <bool Stream>
-void Sse2Copy(const void* source, void* destination, size_t n) {
+ZARN_KERNEL void Sse2Copy(const void* source, void* destination, size_t n) {
     const uint8_t* s = static_cast<const uint8_t*>(source);
     uint8_t* d = static_cast<uint8_t*>(destination);
     if (n < 16) {
@@ -245,97 +412,31 @@ void Sse2Copy(const void* source, void* destination, size_t n) {
         return;
     }
     if (n <= 32) {
-        const __m128i a = LOADU(s), b = LOADU(s + n - 16);
-        STOREU(d, a);
-        STOREU(d + n - 16, b);
+        CopyEnds<V128, 1>(s, d, n);
         return;
     }
     if (n <= 64) {
-        const __m128i a = LOADU(s), b = LOADU(s + 16), c = LOADU(s + n - 32), e = LOADU(s + n - 16);
-        STOREU(d, a);
-        STOREU(d + 16, b);
-        STOREU(d + n - 32, c);
-        STOREU(d + n - 16, e);
+        CopyEnds<V128, 2>(s, d, n);
         return;
     }
-    if (!Stream || n < kStreamCopyMin) {
-        if (g_fastStrings && n >= kFastStringCopyMin) {
-            RepMovsb(d, s, n);
-            return;
-        }
-    }
-    // Head and the last 64 bytes are loaded first and stored last, with
-    // unaligned stores; between them whole 64-byte blocks to aligned addresses.
-    const __m128i head = LOADU(s);
-    const __m128i t0 = LOADU(s + n - 64), t1 = LOADU(s + n - 48), t2 = LOADU(s + n - 32), t3 = LOADU(s + n - 16);
-    const size_t skew = 16 - (reinterpret_cast<uintptr_t>(d) & 15);
-    const uint8_t* ps = s + skew;
-    uint8_t* pd = d + skew;
-    size_t left = n - skew;
-    if (Stream && n >= kStreamCopyMin) {
-        for (; left > 64; left -= 64, ps += 64, pd += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(ps + 512), _MM_HINT_NTA);
-            _mm_prefetch(reinterpret_cast<const char*>(ps + 1024), _MM_HINT_NTA);
-            const __m128i a = LOADU(ps), b = LOADU(ps + 16), c = LOADU(ps + 32), e = LOADU(ps + 48);
-            STREAM(pd, a);
-            STREAM(pd + 16, b);
-            STREAM(pd + 32, c);
-            STREAM(pd + 48, e);
-        }
-        _mm_sfence();
-    } else {
-        for (; left > 64; left -= 64, ps += 64, pd += 64) {
-            const __m128i a = LOADU(ps), b = LOADU(ps + 16), c = LOADU(ps + 32), e = LOADU(ps + 48);
-            STOREA(pd, a);
-            STOREA(pd + 16, b);
-            STOREA(pd + 32, c);
-            STOREA(pd + 48, e);
-        }
-    }
-    STOREU(d + n - 64, t0);
-    STOREU(d + n - 48, t1);
-    STOREU(d + n - 32, t2);
-    STOREU(d + n - 16, t3);
-    STOREU(d, head);
+    CopyBlocks<V128, Stream>(s, d, n);
 }
 
 // `filled` bytes of the pattern p (as seen from d).
-void Sse2FillPattern(uint8_t* d, size_t filled, uint32_t p) {
+ZARN_KERNEL void Sse2FillPattern(uint8_t* d, size_t filled, uint32_t p) {
     if (filled < 16) {
         FillSmall(d, filled, p);
         return;
     }
-    const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-    uint8_t* const end = d + filled;
     if (filled <= 32) {
-        STOREU(d, v);
-        STOREU(end - 16, v);
+        FillEnds<V128, 1>(d, d + filled, p);
         return;
     }
     if (filled <= 64) {
-        STOREU(d, v);
-        STOREU(d + 16, v);
-        STOREU(end - 32, v);
-        STOREU(end - 16, v);
+        FillEnds<V128, 2>(d, d + filled, p);
         return;
     }
-    STOREU(d, v);
-    STOREU(end - 64, v);
-    STOREU(end - 48, v);
-    STOREU(end - 32, v);
-    STOREU(end - 16, v);
-    if (g_fastStrings && filled >= kFastStringFillMin) {
-        FillFastString(d, end, p);
-        return;
-    }
-    uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 16) & ~uintptr_t{15});
-    const __m128i va = _mm_set1_epi32(static_cast<int>(RotatePattern(p, static_cast<uintptr_t>(a - d))));
-    for (; end - a > 64; a += 64) {
-        STOREA(a, va);
-        STOREA(a + 16, va);
-        STOREA(a + 32, va);
-        STOREA(a + 48, va);
-    }
+    FillBlocks<V128, 1, false>(d, filled, p);
 }
 
 void Sse2Fill8(void* d, size_t n, uint8_t v) { Sse2FillPattern(static_cast<uint8_t*>(d), n, Replicate8(v)); }
@@ -344,21 +445,10 @@ void Sse2Fill16(void* d, size_t n, uint16_t v) {
 }
 void Sse2Fill32(void* d, size_t n, uint32_t v) { Sse2FillPattern(static_cast<uint8_t*>(d), n & ~size_t{3}, v); }
 
-#undef LOADU
-#undef STOREU
-#undef STOREA
-#undef STREAM
-
-// --- 32-byte registers (processors with AVX2) ------------------------------
-
-#define ZARN_AVX2 __attribute__((target("avx2")))
-#define LOADU(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
-#define STOREU(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
-#define STOREA(p, v) _mm256_store_si256(reinterpret_cast<__m256i*>(p), v)
-#define STREAM(p, v) _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v)
+// --- 32-byte registers ------------------------------------------------------
 
 template <bool Stream>
-ZARN_AVX2 void Avx2Copy(const void* source, void* destination, size_t n) {
+ZARN_AVX2 ZARN_KERNEL void Avx2Copy(const void* source, void* destination, size_t n) {
     const uint8_t* s = static_cast<const uint8_t*>(source);
     uint8_t* d = static_cast<uint8_t*>(destination);
     if (n < 16) {
@@ -366,203 +456,66 @@ ZARN_AVX2 void Avx2Copy(const void* source, void* destination, size_t n) {
         return;
     }
     if (n <= 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
+        CopyEnds<V128, 1>(s, d, n);
         return;
     }
     if (n <= 64) {
-        const __m256i a = LOADU(s), b = LOADU(s + n - 32);
-        STOREU(d, a);
-        STOREU(d + n - 32, b);
+        CopyEnds<V256, 1>(s, d, n);
         return;
     }
     if (n <= 128) {
-        const __m256i a = LOADU(s), b = LOADU(s + 32), c = LOADU(s + n - 64), e = LOADU(s + n - 32);
-        STOREU(d, a);
-        STOREU(d + 32, b);
-        STOREU(d + n - 64, c);
-        STOREU(d + n - 32, e);
+        CopyEnds<V256, 2>(s, d, n);
         return;
     }
     if (n <= 256) {
-        const __m256i a = LOADU(s), b = LOADU(s + 32), c = LOADU(s + 64), e = LOADU(s + 96);
-        const __m256i f = LOADU(s + n - 128), g = LOADU(s + n - 96), h = LOADU(s + n - 64), i = LOADU(s + n - 32);
-        STOREU(d, a);
-        STOREU(d + 32, b);
-        STOREU(d + 64, c);
-        STOREU(d + 96, e);
-        STOREU(d + n - 128, f);
-        STOREU(d + n - 96, g);
-        STOREU(d + n - 64, h);
-        STOREU(d + n - 32, i);
+        CopyEnds<V256, 4>(s, d, n);
         return;
     }
-    if (!Stream || n < kStreamCopyMin) {
-        if (g_fastStrings && n >= kFastStringCopyMin) {
-            RepMovsb(d, s, n);
-            return;
-        }
-    }
-    const __m256i head = LOADU(s);
-    const __m256i t0 = LOADU(s + n - 128), t1 = LOADU(s + n - 96), t2 = LOADU(s + n - 64), t3 = LOADU(s + n - 32);
-    const size_t skew = 32 - (reinterpret_cast<uintptr_t>(d) & 31);
-    const uint8_t* ps = s + skew;
-    uint8_t* pd = d + skew;
-    size_t left = n - skew;
-    if (Stream && n >= kStreamCopyMin) {
-        for (; left > 128; left -= 128, ps += 128, pd += 128) {
-            _mm_prefetch(reinterpret_cast<const char*>(ps + 512), _MM_HINT_NTA);
-            _mm_prefetch(reinterpret_cast<const char*>(ps + 1024), _MM_HINT_NTA);
-            const __m256i a = LOADU(ps), b = LOADU(ps + 32), c = LOADU(ps + 64), e = LOADU(ps + 96);
-            STREAM(pd, a);
-            STREAM(pd + 32, b);
-            STREAM(pd + 64, c);
-            STREAM(pd + 96, e);
-        }
-        _mm_sfence();
-    } else {
-        for (; left > 128; left -= 128, ps += 128, pd += 128) {
-            const __m256i a = LOADU(ps), b = LOADU(ps + 32), c = LOADU(ps + 64), e = LOADU(ps + 96);
-            STOREA(pd, a);
-            STOREA(pd + 32, b);
-            STOREA(pd + 64, c);
-            STOREA(pd + 96, e);
-        }
-    }
-    STOREU(d + n - 128, t0);
-    STOREU(d + n - 96, t1);
-    STOREU(d + n - 64, t2);
-    STOREU(d + n - 32, t3);
-    STOREU(d, head);
+    CopyBlocks<V256, Stream>(s, d, n);
 }
 
-ZARN_AVX2 inline void Avx2FillPattern(uint8_t* d, size_t filled, uint32_t p) {
+ZARN_AVX2 ZARN_KERNEL inline void Avx2FillPattern(uint8_t* d, size_t filled, uint32_t p) {
     if (filled < 16) {
         FillSmall(d, filled, p);
         return;
     }
-    uint8_t* const end = d + filled;
     if (filled <= 32) {
-        const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+        FillEnds<V128, 1>(d, d + filled, p);
         return;
     }
-    const __m256i v = _mm256_set1_epi32(static_cast<int>(p));
     if (filled <= 64) {
-        STOREU(d, v);
-        STOREU(end - 32, v);
+        FillEnds<V256, 1>(d, d + filled, p);
         return;
     }
     if (filled <= 128) {
-        STOREU(d, v);
-        STOREU(d + 32, v);
-        STOREU(end - 64, v);
-        STOREU(end - 32, v);
+        FillEnds<V256, 2>(d, d + filled, p);
         return;
     }
-    // Four stores at each end; aligned 128-byte blocks between them.
-    STOREU(d, v);
-    STOREU(d + 32, v);
-    STOREU(d + 64, v);
-    STOREU(d + 96, v);
-    STOREU(end - 128, v);
-    STOREU(end - 96, v);
-    STOREU(end - 64, v);
-    STOREU(end - 32, v);
-    if (filled <= 256) return;
-    if (g_fastStrings && filled >= kFastStringFillMin) {
-        FillFastString(d, end, p);
-        return;
-    }
-    uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 128) & ~uintptr_t{31});
-    const __m256i va = _mm256_set1_epi32(static_cast<int>(RotatePattern(p, static_cast<uintptr_t>(a - d))));
-    for (uint8_t* const stop = end - 128; a < stop; a += 128) {
-        STOREA(a, va);
-        STOREA(a + 32, va);
-        STOREA(a + 64, va);
-        STOREA(a + 96, va);
-    }
+    FillBlocks<V256, 4, false>(d, filled, p);
 }
 
-ZARN_AVX2 void Avx2Fill8(void* d, size_t n, uint8_t v) { Avx2FillPattern(static_cast<uint8_t*>(d), n, Replicate8(v)); }
-ZARN_AVX2 void Avx2Fill16(void* d, size_t n, uint16_t v) {
+ZARN_AVX2 ZARN_KERNEL void Avx2Fill8(void* d, size_t n, uint8_t v) {
+    Avx2FillPattern(static_cast<uint8_t*>(d), n, Replicate8(v));
+}
+ZARN_AVX2 ZARN_KERNEL void Avx2Fill16(void* d, size_t n, uint16_t v) {
     Avx2FillPattern(static_cast<uint8_t*>(d), n & ~size_t{1}, Replicate16(v));
 }
-ZARN_AVX2 void Avx2Fill32(void* d, size_t n, uint32_t v) {
+ZARN_AVX2 ZARN_KERNEL void Avx2Fill32(void* d, size_t n, uint32_t v) {
     Avx2FillPattern(static_cast<uint8_t*>(d), n & ~size_t{3}, v);
 }
 
-#undef LOADU
-#undef STOREU
-#undef STOREA
-#undef STREAM
-
-// --- 64-byte registers (processors with AVX-512) ---------------------------
+// --- 64-byte registers ------------------------------------------------------
 // Up to 256 bytes with overlapping head and tail moves; longer transfers go
 // on to separate functions, so the short ones pay for no stack frame.
 
-#define ZARN_AVX512 __attribute__((target("avx512f")))
-#define LOADU(p) _mm512_loadu_si512(p)
-#define STOREU(p, v) _mm512_storeu_si512(p, v)
-#define STOREA(p, v) _mm512_store_si512(p, v)
-#define STREAM(p, v) _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v)
-
 // More than 256 bytes.
 template <bool Stream>
-ZARN_AVX512 __attribute__((noinline)) void Avx512CopyLarge(const uint8_t* s, uint8_t* d, size_t n) {
+ZARN_AVX512 ZARN_KERNEL __attribute__((noinline)) void Avx512CopyLarge(const uint8_t* s, uint8_t* d, size_t n) {
     if (n <= 512) {
-        const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + 128), e = LOADU(s + 192);
-        const __m512i f = LOADU(s + n - 256), g = LOADU(s + n - 192), h = LOADU(s + n - 128), i = LOADU(s + n - 64);
-        STOREU(d, a);
-        STOREU(d + 64, b);
-        STOREU(d + 128, c);
-        STOREU(d + 192, e);
-        STOREU(d + n - 256, f);
-        STOREU(d + n - 192, g);
-        STOREU(d + n - 128, h);
-        STOREU(d + n - 64, i);
-        return;
-    }
-    if (!Stream || n < kStreamCopyMin) {
-        if (g_fastStrings && n >= kFastStringCopyMin) {
-            RepMovsb(d, s, n);
-            return;
-        }
-    }
-    const __m512i head = LOADU(s);
-    const __m512i t0 = LOADU(s + n - 256), t1 = LOADU(s + n - 192), t2 = LOADU(s + n - 128), t3 = LOADU(s + n - 64);
-    const size_t skew = 64 - (reinterpret_cast<uintptr_t>(d) & 63);
-    const uint8_t* ps = s + skew;
-    uint8_t* pd = d + skew;
-    size_t left = n - skew;
-    if (Stream && n >= kStreamCopyMin) {
-        for (; left > 256; left -= 256, ps += 256, pd += 256) {
-            _mm_prefetch(reinterpret_cast<const char*>(ps + 512), _MM_HINT_NTA);
-            _mm_prefetch(reinterpret_cast<const char*>(ps + 1024), _MM_HINT_NTA);
-            const __m512i a = LOADU(ps), b = LOADU(ps + 64), c = LOADU(ps + 128), e = LOADU(ps + 192);
-            STREAM(pd, a);
-            STREAM(pd + 64, b);
-            STREAM(pd + 128, c);
-            STREAM(pd + 192, e);
-        }
-        _mm_sfence();
+        CopyEnds<V512, 4>(s, d, n);
     } else {
-        for (; left > 256; left -= 256, ps += 256, pd += 256) {
-            const __m512i a = LOADU(ps), b = LOADU(ps + 64), c = LOADU(ps + 128), e = LOADU(ps + 192);
-            STOREA(pd, a);
-            STOREA(pd + 64, b);
-            STOREA(pd + 128, c);
-            STOREA(pd + 192, e);
-        }
+        CopyBlocks<V512, Stream>(s, d, n);
     }
-    STOREU(d + n - 256, t0);
-    STOREU(d + n - 192, t1);
-    STOREU(d + n - 128, t2);
-    STOREU(d + n - 64, t3);
-    STOREU(d, head);
 }
 
 // Up to 256 bytes here, laid out by taken branches, which cost more than
@@ -571,92 +524,52 @@ ZARN_AVX512 __attribute__((noinline)) void Avx512CopyLarge(const uint8_t* s, uin
 // clamped into the range, so that below 64 bytes they repeat the head and
 // the tail. 16-31 and 129-256 bytes take one taken branch.
 template <bool Stream>
-ZARN_AVX512 void Avx512Copy(const void* source, void* destination, size_t n) {
+ZARN_AVX512 ZARN_KERNEL void Avx512Copy(const void* source, void* destination, size_t n) {
     const uint8_t* s = static_cast<const uint8_t*>(source);
     uint8_t* d = static_cast<uint8_t*>(destination);
     if (__builtin_expect(n - 32 <= 96, 1)) {
         const size_t second = n < 64 ? n - 32 : 32;  // 32 bytes on, or the tail
         const size_t third = n < 64 ? 0 : n - 64;    // 64 bytes back, or the head
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + second));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + third));
-        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + second), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + third), c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), e);
+        const __m256i a = V256::LoadU(s), b = V256::LoadU(s + second);
+        const __m256i c = V256::LoadU(s + third), e = V256::LoadU(s + n - 32);
+        V256::StoreU(d, a);
+        V256::StoreU(d + second, b);
+        V256::StoreU(d + third, c);
+        V256::StoreU(d + n - 32, e);
         return;
     }
     if (__builtin_expect(n < 32, 1)) {
         if (__builtin_expect(n >= 16, 1)) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
+            CopyEnds<V128, 1>(s, d, n);
         } else {
             CopySmall(s, d, n);
         }
         return;
     }
     if (__builtin_expect(n <= 256, 1)) {
-        const __m512i a = LOADU(s), b = LOADU(s + 64), c = LOADU(s + n - 128), e = LOADU(s + n - 64);
-        STOREU(d, a);
-        STOREU(d + 64, b);
-        STOREU(d + n - 128, c);
-        STOREU(d + n - 64, e);
+        CopyEnds<V512, 2>(s, d, n);
         return;
     }
     Avx512CopyLarge<Stream>(s, d, n);
 }
 
 // More than 256 bytes.
-ZARN_AVX512 __attribute__((noinline)) void Avx512FillLarge(uint8_t* d, size_t filled, uint32_t p) {
-    uint8_t* const end = d + filled;
-    const __m512i v = _mm512_set1_epi32(static_cast<int>(p));
-    // Four stores at each end; aligned cache lines between them.
-    STOREU(d, v);
-    STOREU(d + 64, v);
-    STOREU(d + 128, v);
-    STOREU(d + 192, v);
-    STOREU(end - 256, v);
-    STOREU(end - 192, v);
-    STOREU(end - 128, v);
-    STOREU(end - 64, v);
-    if (filled <= 512) return;
-    if (g_fastStrings && filled >= kFastStringFillMin) {
-        FillFastString(d, end, p);
-        return;
-    }
-    uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 256) & ~uintptr_t{63});
-    const __m512i va = _mm512_set1_epi32(static_cast<int>(RotatePattern(p, static_cast<uintptr_t>(a - d))));
-    uint8_t* const stop = end - 256;
-    for (; stop - a >= 256; a += 256) {
-        STOREA(a, va);
-        STOREA(a + 64, va);
-        STOREA(a + 128, va);
-        STOREA(a + 192, va);
-    }
-    for (; a < stop; a += 64) STOREA(a, va);
+ZARN_AVX512 ZARN_KERNEL __attribute__((noinline)) void Avx512FillLarge(uint8_t* d, size_t filled, uint32_t p) {
+    FillBlocks<V512, 4, true>(d, filled, p);
 }
 
-ZARN_AVX512 inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p) {
+ZARN_AVX512 ZARN_KERNEL inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p) {
     uint8_t* const end = d + filled;
     // 64-128 bytes (rows of 16 to 32 pixels) run straight through.
     if (__builtin_expect(filled - 64 <= 64, 1)) {
-        const __m512i v = _mm512_set1_epi32(static_cast<int>(p));
-        STOREU(d, v);
-        STOREU(end - 64, v);
+        FillEnds<V512, 1>(d, end, p);
         return;
     }
     if (__builtin_expect(filled < 64, 1)) {
         if (filled >= 32) {
-            const __m256i v = _mm256_set1_epi32(static_cast<int>(p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+            FillEnds<V256, 1>(d, end, p);
         } else if (filled >= 16) {
-            const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+            FillEnds<V128, 1>(d, end, p);
         } else {
             FillSmall(d, filled, p);
         }
@@ -667,27 +580,18 @@ ZARN_AVX512 inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p)
         return;
     }
     // 129-256 bytes.
-    const __m512i v = _mm512_set1_epi32(static_cast<int>(p));
-    STOREU(d, v);
-    STOREU(d + 64, v);
-    STOREU(end - 128, v);
-    STOREU(end - 64, v);
+    FillEnds<V512, 2>(d, end, p);
 }
 
-ZARN_AVX512 void Avx512Fill8(void* d, size_t n, uint8_t v) {
+ZARN_AVX512 ZARN_KERNEL void Avx512Fill8(void* d, size_t n, uint8_t v) {
     Avx512FillPattern(static_cast<uint8_t*>(d), n, Replicate8(v));
 }
-ZARN_AVX512 void Avx512Fill16(void* d, size_t n, uint16_t v) {
+ZARN_AVX512 ZARN_KERNEL void Avx512Fill16(void* d, size_t n, uint16_t v) {
     Avx512FillPattern(static_cast<uint8_t*>(d), n & ~size_t{1}, Replicate16(v));
 }
-ZARN_AVX512 void Avx512Fill32(void* d, size_t n, uint32_t v) {
+ZARN_AVX512 ZARN_KERNEL void Avx512Fill32(void* d, size_t n, uint32_t v) {
     Avx512FillPattern(static_cast<uint8_t*>(d), n & ~size_t{3}, v);
 }
-
-#undef LOADU
-#undef STOREU
-#undef STOREA
-#undef STREAM
 
 template <CopyMemoryFn Copy, FillMemory8Fn Fill8, FillMemory16Fn Fill16, FillMemory32Fn Fill32>
 void Install(MemoryRoutines& t) {
@@ -699,6 +603,18 @@ void Install(MemoryRoutines& t) {
     t.FillMemoryRect16 = FillRect<uint16_t, Fill16>;
     t.FillMemory32 = Fill32;
     t.FillMemoryRect32 = FillRect<uint32_t, Fill32>;
+}
+
+// The vector set of the widest registers allowed; Stream: the non-temporal one.
+template <bool Stream>
+void InstallVector(MemoryRoutines& t, bool wide, bool widest) {
+    if (widest) {
+        Install<Avx512Copy<Stream>, Avx512Fill8, Avx512Fill16, Avx512Fill32>(t);
+    } else if (wide) {
+        Install<Avx2Copy<Stream>, Avx2Fill8, Avx2Fill16, Avx2Fill32>(t);
+    } else {
+        Install<Sse2Copy<Stream>, Sse2Fill8, Sse2Fill16, Sse2Fill32>(t);
+    }
 }
 
 bool HasAvx2() {
@@ -717,6 +633,8 @@ bool HasFastStrings() {
 }
 
 }  // namespace
+
+#pragma GCC diagnostic pop
 
 #endif  // ZARN_X86
 
@@ -772,22 +690,10 @@ void SetMemoryVariant(MemoryRoutines& t, MemoryVariant variant, unsigned maxVect
     g_fastStrings = HasFastStrings();
     switch (variant) {
     case MemoryVariant::Vector:
-        if (widest) {
-            Install<Avx512Copy<false>, Avx512Fill8, Avx512Fill16, Avx512Fill32>(t);
-        } else if (wide) {
-            Install<Avx2Copy<false>, Avx2Fill8, Avx2Fill16, Avx2Fill32>(t);
-        } else {
-            Install<Sse2Copy<false>, Sse2Fill8, Sse2Fill16, Sse2Fill32>(t);
-        }
+        InstallVector<false>(t, wide, widest);
         return;
     case MemoryVariant::NonTemporal:
-        if (widest) {
-            Install<Avx512Copy<true>, Avx512Fill8, Avx512Fill16, Avx512Fill32>(t);
-        } else if (wide) {
-            Install<Avx2Copy<true>, Avx2Fill8, Avx2Fill16, Avx2Fill32>(t);
-        } else {
-            Install<Sse2Copy<true>, Sse2Fill8, Sse2Fill16, Sse2Fill32>(t);
-        }
+        InstallVector<true>(t, wide, widest);
         return;
     case MemoryVariant::Plain:
         break;

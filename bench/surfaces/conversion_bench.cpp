@@ -96,46 +96,43 @@ Images MakeImages(const Pair& p)
     return im;
 }
 
-// The first job of its kind every time: the cache is dropped, so the code is
-// written into new pages that are switched to read-execute.
-void GeneratedFirst(benchmark::State& state, const Pair& pair)
+// Times `convert` (one whole conversion of the pair's images) per iteration.
+template <typename Convert>
+void TimeConversions(benchmark::State& state, Images& im, Convert convert)
 {
-    Images im = MakeImages(pair);
-    SetEngine(Engine::Generated);
     for (auto _ : state) {
-        ForgetLoadedCode();
-        ConversionJob job;
-        job.Setup(im.params);
-        job.Run();
+        convert();
         benchmark::DoNotOptimize(im.dst.data());
     }
-    SetEngine(Engine::Auto);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-// A job whose kind ran before: what every conversion after the first costs.
-void Generated(benchmark::State& state, const Pair& pair)
+// A conversion as the library does it, with the generated code forced on.
+// forgetCode: the first job of its kind every time (the cache is dropped, so
+// the code is written into new pages that are switched to read-execute);
+// else a job whose kind ran before, what every conversion after the first
+// costs.
+void GeneratedJobs(benchmark::State& state, const Pair& pair, bool forgetCode)
 {
     Images im = MakeImages(pair);
     SetEngine(Engine::Generated);
-    for (auto _ : state) {
+    TimeConversions(state, im, [&] {
+        if (forgetCode)
+            ForgetLoadedCode();
         ConversionJob job;
         job.Setup(im.params);
         job.Run();
-        benchmark::DoNotOptimize(im.dst.data());
-    }
+    });
     SetEngine(Engine::Auto);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
+
+void Generated(benchmark::State& state, const Pair& pair) { GeneratedJobs(state, pair, false); }
+void GeneratedFirst(benchmark::State& state, const Pair& pair) { GeneratedJobs(state, pair, true); }
 
 void Reference(benchmark::State& state, const Pair& pair)
 {
     Images im = MakeImages(pair);
-    for (auto _ : state) {
-        ConvertReference(im.params);
-        benchmark::DoNotOptimize(im.dst.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    TimeConversions(state, im, [&] { ConvertReference(im.params); });
 }
 
 void Pixman(benchmark::State& state, const Pair& pair)
@@ -152,13 +149,11 @@ void Pixman(benchmark::State& state, const Pair& pair)
             indexed.rgba[i] = im.palette[size_t(i)];
         pixman_image_set_indexed(src, &indexed);
     }
-    for (auto _ : state) {
+    TimeConversions(state, im, [&] {
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::DoNotOptimize(im.dst.data());
-    }
+    });
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
 // Keeps each benchmark's time per iteration for the ratio table: when

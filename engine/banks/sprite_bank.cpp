@@ -317,6 +317,15 @@ struct LoadGuard {
     }
 };
 
+// The texture a streamed bank draws from: twice the first animation's width
+// by its height, each rounded up to a power of two (at most 65535).
+BankTextureEntry* CreateStreamedTexture(const SpriteBank& bank, uint8_t format)
+{
+    const uint32_t pw = NextPow2(bank.animations[0].width), ph = NextPow2(bank.animations[0].height);
+    return CreatePoolTexture(uint16_t(std::min<uint32_t>(2 * pw, 0xFFFF)), uint16_t(std::min<uint32_t>(ph, 0xFFFF)),
+                             format, 0);
+}
+
 void DecodeBankImages(BankReader& reader, int target, SpriteBank& bank, LoadGuard& guard)
 {
     const uint8_t format = reader.U8();
@@ -361,9 +370,7 @@ void DecodeBankImages(BankReader& reader, int target, SpriteBank& bank, LoadGuar
         bank.surface = CreatePoolSurface(format, colours, width, height, dataSize);
         destination = bank.surface->surface;
         if (target == 0) {
-            const uint32_t pw = NextPow2(bank.animations[0].width), ph = NextPow2(bank.animations[0].height);
-            bank.texture = CreatePoolTexture(uint16_t(std::min<uint32_t>(2 * pw, 0xFFFF)),
-                                             uint16_t(std::min<uint32_t>(ph, 0xFFFF)), format, 0);
+            bank.texture = CreateStreamedTexture(bank, format);
             bank.hasTexture = 1;
         }
     }
@@ -477,13 +484,43 @@ void FreeSpanBlock(uint16_t* block)
     throw Exception();
 }
 
+namespace {
+
+// The surface and texture pools hand out their entries in order and take
+// back only the newest one.
+template <typename Entry, size_t N>
+Entry& NextPoolEntry(Entry (&pool)[N], int count)
+{
+    if (count >= int(N)) {
+        throw Exception();
+    }
+    return pool[count];
+}
+
+template <typename Entry>
+Entry* AddPoolEntry(Entry& e, int& count, uint64_t& bytes)
+{
+    bytes += e.size;
+    ++count;
+    return &e;
+}
+
+template <typename Entry, size_t N>
+void RemovePoolEntry(Entry (&pool)[N], int& count, uint64_t& bytes, const Entry* entry)
+{
+    if (count == 0 || entry != &pool[count - 1]) {
+        throw Exception();
+    }
+    --count;
+    bytes -= entry->size;
+}
+
+} // namespace
+
 BankSurfaceEntry* CreatePoolSurface(uint8_t format, uint16_t colours, uint16_t width, uint16_t height,
                                     uint32_t dataSize)
 {
-    if (g_surfaceCount >= kSurfacePoolEntries) {
-        throw Exception();
-    }
-    BankSurfaceEntry& e = g_surfaces[g_surfaceCount];
+    BankSurfaceEntry& e = NextPoolEntry(g_surfaces, g_surfaceCount);
     e.size = RoundUp32(dataSize);
     e.colours = (format == 1 && colours == 0) ? 256 : colours;
     e.width = width;
@@ -497,28 +534,19 @@ BankSurfaceEntry* CreatePoolSurface(uint8_t format, uint16_t colours, uint16_t w
         Fatal(21, 0);
     }
     e.surface = QVD_CreateSurface(width, height, QVD_FORMAT_A8R8G8B8, QVD_SURFACE_D3D);
-    g_surfaceBytes += e.size;
-    ++g_surfaceCount;
-    return &e;
+    return AddPoolEntry(e, g_surfaceCount, g_surfaceBytes);
 }
 
 void FreePoolSurface(BankSurfaceEntry* entry)
 {
-    if (g_surfaceCount == 0 || entry != &g_surfaces[g_surfaceCount - 1]) {
-        throw Exception();
-    }
-    --g_surfaceCount;
-    g_surfaceBytes -= entry->size;
+    RemovePoolEntry(g_surfaces, g_surfaceCount, g_surfaceBytes, entry);
     QVD_FreeSurface(entry->surface);
     entry->surface = nullptr;
 }
 
 BankTextureEntry* CreatePoolTexture(uint16_t width, uint16_t height, uint8_t format, uint32_t size)
 {
-    if (g_textureCount >= kTexturePoolEntries) {
-        throw Exception();
-    }
-    BankTextureEntry& e = g_textures[g_textureCount];
+    BankTextureEntry& e = NextPoolEntry(g_textures, g_textureCount);
     e.size = size != 0 ? RoundUp32(size)
                        : RoundUp32(uint64_t(NextPow2(width)) * NextPow2(height) * (format == 1 ? 1 : 2));
     e.format = format;
@@ -530,18 +558,12 @@ BankTextureEntry* CreatePoolTexture(uint16_t width, uint16_t height, uint8_t for
         e.texture = nullptr;
         throw;
     }
-    g_textureBytes += e.size;
-    ++g_textureCount;
-    return &e;
+    return AddPoolEntry(e, g_textureCount, g_textureBytes);
 }
 
 void FreePoolTexture(BankTextureEntry* entry)
 {
-    if (g_textureCount == 0 || entry != &g_textures[g_textureCount - 1]) {
-        throw Exception();
-    }
-    --g_textureCount;
-    g_textureBytes -= entry->size;
+    RemovePoolEntry(g_textures, g_textureCount, g_textureBytes, entry);
     QVD_FreeTexture(entry->texture);
     QVD_FreeSurface(entry->surface);
     entry->texture = nullptr;
@@ -800,6 +822,20 @@ int SlotOfBank(int32_t bankId)
     return -1;
 }
 
+namespace {
+
+// The slot of a bank that must be loaded (an internal fault if it is not).
+int LoadedSlotOfBank(int32_t bankId)
+{
+    const int s = SlotOfBank(bankId);
+    if (s < 0) {
+        throw Exception();
+    }
+    return s;
+}
+
+} // namespace
+
 SpriteBank& FindSpriteBank(int32_t bankId)
 {
     const int s = SlotOfBank(bankId);
@@ -859,10 +895,7 @@ void ReleaseBankSlot(int slot)
 
 void UnloadBankById(int32_t bankId)
 {
-    const int s = SlotOfBank(bankId);
-    if (s < 0) {
-        throw Exception();
-    }
+    const int s = LoadedSlotOfBank(bankId);
     ReleaseBankSlot(s);
 }
 
@@ -873,10 +906,7 @@ void MakeBankTexture(int slot)
         Fatal(22, b.bankId);
     }
     if (b.streamed) {
-        const uint32_t pw = NextPow2(b.animations[0].width), ph = NextPow2(b.animations[0].height);
-        const uint8_t format = b.surface ? b.surface->format : 6;
-        b.texture = CreatePoolTexture(uint16_t(std::min<uint32_t>(2 * pw, 0xFFFF)),
-                                      uint16_t(std::min<uint32_t>(ph, 0xFFFF)), format, 0);
+        b.texture = CreateStreamedTexture(b, b.surface ? b.surface->format : 6);
         b.textureReady = 1;
     } else {
         if (!b.surface) {
@@ -891,10 +921,7 @@ void MakeBankTexture(int slot)
 
 void MakeBankTextureById(int32_t bankId)
 {
-    const int s = SlotOfBank(bankId);
-    if (s < 0) {
-        throw Exception();
-    }
+    const int s = LoadedSlotOfBank(bankId);
     MakeBankTexture(s);
 }
 
@@ -948,10 +975,7 @@ void UploadBankTextures()
 
 void FreeBankTexture(int32_t bankId)
 {
-    const int s = SlotOfBank(bankId);
-    if (s < 0) {
-        throw Exception();
-    }
+    const int s = LoadedSlotOfBank(bankId);
     SpriteBank& b = SpriteBanks[s];
     if (!b.texture) {
         Fatal(23, bankId);

@@ -92,69 +92,62 @@ void CheckCollisionBox(const Drawable& o)
 using VLineFn = bool (*)(int32_t, int32_t, int32_t);
 using HLineFn = bool (*)(int32_t, int32_t, int32_t);
 
+// Whether the box's leading line (at lead, across pixels from `across` on)
+// is blocked. kVertical: a horizontal line, for vertical moves. kBoth: set
+// in both maps, with the trailing line not on a step of the second map.
+template <bool kBoth, bool kVertical>
+bool LineBlocked(int32_t lead, int32_t trail, int32_t across, int32_t length)
+{
+    if (kVertical) {
+        if (kBoth) {
+            return ColMapTestHLineBoth(across, length, lead) && !ColMapTestHLineStep(across, length, trail);
+        }
+        return ColMapTestHLine(across, length, lead);
+    }
+    if (kBoth) {
+        return ColMapTestVLineBoth(lead, across, length) && !ColMapTestVLineStep(trail, across, length);
+    }
+    return ColMapTestVLine(lead, across, length);
+}
+
+// Moves one coordinate (pos, in 1/512 px) by delta, a whole pixel at a time
+// while the leading line of the box stays clear; `across` is the box's
+// first pixel on the other axis. True when a line stopped it (pos stays on
+// the last clear pixel); else pos ends with the fraction of the full move.
+template <bool kBoth, bool kVertical>
+bool MoveAxis(int32_t& pos, int32_t delta, int32_t across, const CollisionBox& b)
+{
+    const int32_t start = kVertical ? b.y : b.x;
+    const int32_t size = kVertical ? b.h : b.w;
+    const int32_t length = kVertical ? b.w : b.h;
+    const int32_t n = ((pos & 511) + delta) >> 9;
+    const int32_t old = pos;
+    const int32_t steps = n >= 0 ? n : -n;
+    const bool forward = delta >= 0;
+    for (int32_t i = 0; i < steps; ++i) {
+        const int32_t p = pos >> 9;
+        const int32_t lead = forward ? p + start + size : p + start - 1;
+        const int32_t trail = forward ? p + start : p + start + size - 1;
+        if (LineBlocked<kBoth, kVertical>(lead, trail, across, length)) {
+            return true;
+        }
+        pos += forward ? 512 : -512;
+    }
+    pos = (pos & ~511) | ((old + delta) & 511);
+    return false;
+}
+
 template <bool kBoth>
 int Move(Drawable& o, int32_t dx, int32_t dy)
 {
     CheckCollisionBox(o);
     int result = 0;
     const CollisionBox& b = o.box;
-    {
-        const int32_t n = ((o.x & 511) + dx) >> 9;
-        const int32_t oldX = o.x;
-        const int32_t steps = n >= 0 ? n : -n;
-        const bool right = dx >= 0;
-        bool stopped = false;
-        for (int32_t i = 0; i < steps; ++i) {
-            const int32_t px = o.x >> 9;
-            const int32_t lead = right ? px + b.x + b.w : px + b.x - 1;
-            const int32_t row = (o.y >> 9) + b.y;
-            bool blocked;
-            if (kBoth) {
-                const int32_t trail = right ? px + b.x : px + b.x + b.w - 1;
-                blocked = ColMapTestVLineBoth(lead, row, b.h) && !ColMapTestVLineStep(trail, row, b.h);
-            } else {
-                blocked = ColMapTestVLine(lead, row, b.h);
-            }
-            if (blocked) {
-                stopped = true;
-                break;
-            }
-            o.x += right ? 512 : -512;
-        }
-        if (stopped) {
-            result |= kStoppedX;
-        } else {
-            o.x = (o.x & ~511) | ((oldX + dx) & 511);
-        }
+    if (MoveAxis<kBoth, false>(o.x, dx, (o.y >> 9) + b.y, b)) {
+        result |= kStoppedX;
     }
-    {
-        const int32_t n = ((o.y & 511) + dy) >> 9;
-        const int32_t oldY = o.y;
-        const int32_t steps = n >= 0 ? n : -n;
-        const bool down = dy >= 0;
-        bool stopped = false;
-        for (int32_t i = 0; i < steps; ++i) {
-            const int32_t py = o.y >> 9;
-            const int32_t lead = down ? py + b.y + b.h : py + b.y - 1;
-            const int32_t col = (o.x >> 9) + b.x;
-            bool blocked;
-            if (kBoth) {
-                const int32_t trail = down ? py + b.y : py + b.y + b.h - 1;
-                blocked = ColMapTestHLineBoth(col, b.w, lead) && !ColMapTestHLineStep(col, b.w, trail);
-            } else {
-                blocked = ColMapTestHLine(col, b.w, lead);
-            }
-            if (blocked) {
-                stopped = true;
-                break;
-            }
-            o.y += down ? 512 : -512;
-        }
-        if (stopped) {
-            result |= kStoppedY;
-        } else {
-            o.y = (o.y & ~511) | ((oldY + dy) & 511);
-        }
+    if (MoveAxis<kBoth, true>(o.y, dy, (o.x >> 9) + b.x, b)) {
+        result |= kStoppedY;
     }
     return result;
 }

@@ -26,20 +26,28 @@ void Append(DrawList& list, Drawable& record)
 
 Drawable* g_gathered[kBlendGatherLimit];
 
-} // namespace
-
-void AddToDrawLists(Drawable& record, bool blended)
+// Calls fn(list) for the lists of the record's bank slot it belongs in: the
+// blend list, or the core and the sprite lists.
+template <typename Fn>
+void ForRecordLists(const Drawable& record, bool blended, Fn fn)
 {
     const int slot = record.bankSlot;
     if (slot >= 34) {
         Fatal(17, slot);
     }
     if (blended) {
-        Append(BlendDrawLists[slot], record);
+        fn(BlendDrawLists[slot]);
     } else {
-        Append(CoreDrawLists[slot], record);
-        Append(SpriteDrawLists[slot], record);
+        fn(CoreDrawLists[slot]);
+        fn(SpriteDrawLists[slot]);
     }
+}
+
+} // namespace
+
+void AddToDrawLists(Drawable& record, bool blended)
+{
+    ForRecordLists(record, blended, [&record](DrawList& list) { Append(list, record); });
 }
 
 void RemoveFromDrawList(DrawList& list, Drawable& record)
@@ -66,16 +74,7 @@ void RemoveFromDrawList(DrawList& list, Drawable& record)
 
 void RemoveFromDrawLists(Drawable& record, bool blended)
 {
-    const int slot = record.bankSlot;
-    if (slot >= 34) {
-        Fatal(17, slot);
-    }
-    if (blended) {
-        RemoveFromDrawList(BlendDrawLists[slot], record);
-    } else {
-        RemoveFromDrawList(CoreDrawLists[slot], record);
-        RemoveFromDrawList(SpriteDrawLists[slot], record);
-    }
+    ForRecordLists(record, blended, [&record](DrawList& list) { RemoveFromDrawList(list, record); });
 }
 
 void ClearDrawLists()

@@ -367,27 +367,26 @@ void DrawFrameFogged(FogVariant variant, int frame, int32_t x, int32_t y, uint32
     }
 }
 
-uint32_t LerpArgb(uint32_t c1, uint32_t c2, int32_t n)
+namespace {
+
+// The channels from bit 0 to lastShift of c1 * n + c2 * (2^bits - n), over 2^bits.
+uint32_t LerpChannels(uint32_t c1, uint32_t c2, int32_t n, int lastShift, int bits)
 {
     uint32_t out = 0;
-    for (int shift = 0; shift <= 24; shift += 8) {
-        const int32_t v = (int32_t(Channel(c1, shift)) * n + int32_t(Channel(c2, shift)) * (256 - n)) >> 8;
+    for (int shift = 0; shift <= lastShift; shift += 8) {
+        const int32_t v = (int32_t(Channel(c1, shift)) * n + int32_t(Channel(c2, shift)) * ((1 << bits) - n)) >> bits;
         out |= uint32_t(v & 255) << shift;
     }
     return out;
 }
+
+} // namespace
+
+uint32_t LerpArgb(uint32_t c1, uint32_t c2, int32_t n) { return LerpChannels(c1, c2, n, 24, 8); }
 
 uint32_t LerpRgb(uint32_t c1, uint32_t c2, int32_t n) { return LerpArgb(c1, c2, n) & 0xFFFFFFu; }
 
-uint32_t LerpRgbQuarter(uint32_t c1, uint32_t c2, int32_t n)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t v = (int32_t(Channel(c1, shift)) * n + int32_t(Channel(c2, shift)) * (4 - n)) >> 2;
-        out |= uint32_t(v & 255) << shift;
-    }
-    return out;
-}
+uint32_t LerpRgbQuarter(uint32_t c1, uint32_t c2, int32_t n) { return LerpChannels(c1, c2, n, 16, 2); }
 
 uint32_t ScaleRgb(int32_t n, uint32_t c)
 {

@@ -27,50 +27,27 @@ struct Hasher {
     {
         Bytes(&v, sizeof v);
     }
+    template <typename... T>
+    void Values(T... v)
+    {
+        (Value(v), ...);
+    }
 };
 
 int64_t SlotOrNone(const GameObject* o) { return o ? SlotOf(*o) : -1; }
 
 void HashObject(Hasher& h, const GameObject& o)
 {
-    h.Value(SlotOf(o));
-    h.Value(CallbackIdOf(o.drawA));
-    h.Value(CallbackIdOf(o.drawB));
-    h.Value(o.depth);
-    h.Value(o.bankSlot);
-    h.Value(o.x);
-    h.Value(o.y);
-    h.Value(o.width);
-    h.Value(o.height);
-    h.Value(o.firstFrame);
-    h.Value(o.frameOffset);
-    h.Value(o.depthLayer);
-    h.Value(o.depthOffset);
-    h.Value(o.box.x);
-    h.Value(o.box.y);
-    h.Value(o.box.w);
-    h.Value(o.box.h);
-    h.Value(o.colourA);
-    h.Value(o.colourB);
-    h.Value(o.emitter != nullptr);
-    h.Value(CallbackIdOf(o.update));
-    h.Value(o.type);
-    h.Value(o.hittable);
-    h.Value(o.Energy());
-    h.Value(o.p1);
-    h.Value(o.p2);
-    h.Value(o.p3);
+    h.Values(SlotOf(o), CallbackIdOf(o.drawA), CallbackIdOf(o.drawB), o.depth, o.bankSlot, o.x, o.y, o.width, o.height,
+             o.firstFrame, o.frameOffset, o.depthLayer, o.depthOffset, o.box.x, o.box.y, o.box.w, o.box.h, o.colourA,
+             o.colourB, o.emitter != nullptr, CallbackIdOf(o.update), o.type, o.hittable, o.Energy(), o.p1, o.p2, o.p3);
     h.Bytes(o.workA, sizeof o.workA);
     h.Value(SlotOrNone(o.owner));
     h.Bytes(o.workB, sizeof o.workB);
     h.Bytes(o.parts, sizeof o.parts);
     h.Bytes(o.workC, sizeof o.workC);
-    h.Value(CallbackIdOf(o.delayedUpdate));
-    h.Value(o.spawnStamp);
-    h.Value(o.obstacleIndex);
-    h.Value(o.lookupIndexA);
-    h.Value(o.lookupIndexB);
-    h.Value(KillScores[SlotOf(o)]);
+    h.Values(CallbackIdOf(o.delayedUpdate), o.spawnStamp, o.obstacleIndex, o.lookupIndexA, o.lookupIndexB,
+             KillScores[SlotOf(o)]);
 }
 
 } // namespace
@@ -86,39 +63,17 @@ uint64_t CallbackId(const void* fn)
 uint64_t EngineStateHash()
 {
     Hasher h;
-    h.Value(StepCounter);
-    h.Value(ActiveLevel.scrollXFine);
-    h.Value(ActiveLevel.cameraYFine);
-    h.Value(ActiveLevel.scrollDelta);
-    h.Value(ActiveLevel.spawnIndex);
-    h.Value(ActiveLevel.wavePhase);
+    h.Values(StepCounter, ActiveLevel.scrollXFine, ActiveLevel.cameraYFine, ActiveLevel.scrollDelta,
+             ActiveLevel.spawnIndex, ActiveLevel.wavePhase);
     for (const LevelLayer& layer : ActiveLevel.layers) {
         h.Value(layer.cursor);
         h.Value(layer.windowCount);
     }
-    h.Value(RandomStateA);
-    h.Value(RandomStateB);
-    h.Value(RandomStateC);
-    h.Value(FadeLevel);
-    h.Value(PauseFade);
-    h.Value(PauseActive);
-    h.Value(PauseState);
-    h.Value(EndOfRunRequest);
-    h.Value(StageEndState);
-    h.Value(BossPresent);
-    h.Value(BossDefeated);
-    h.Value(BossScrollStop);
-    h.Value(BossMusicRunning);
-    h.Value(BossMusicFrames);
-    h.Value(BossTimedOut);
-    h.Value(BossSfxSlot);
+    h.Values(RandomStateA, RandomStateB, RandomStateC, FadeLevel, PauseFade, PauseActive, PauseState, EndOfRunRequest,
+             StageEndState, BossPresent, BossDefeated, BossScrollStop, BossMusicRunning, BossMusicFrames, BossTimedOut,
+             BossSfxSlot);
     h.Bytes(BgOffset, sizeof BgOffset);
-    h.Value(Darkness);
-    h.Value(DarknessZone);
-    h.Value(CurrentSection);
-    h.Value(BulletCount);
-    h.Value(Objects.count);
-    h.Value(Objects.passCounter);
+    h.Values(Darkness, DarknessZone, CurrentSection, BulletCount, Objects.count, Objects.passCounter);
     h.Bytes(Objects.bitmap, sizeof Objects.bitmap);
     for (const GameObject* o = Objects.head; o; o = o->next) {
         HashObject(h, *o);
@@ -140,25 +95,11 @@ uint64_t EngineStateHash()
     }
     const LevelObjectState& lo = LevelObjects;
     for (const HitSfxThrottle& t : lo.hitSfx) {
-        h.Value(t.slot);
-        h.Value(t.timer);
-        h.Value(t.id);
+        h.Values(t.slot, t.timer, t.id);
     }
-    h.Value(lo.effectRegCount[0]);
-    h.Value(lo.effectRegCount[1]);
-    h.Value(lo.boss3Flag);
-    h.Value(lo.l4BonusBaseValue);
-    h.Value(lo.l4BaseValue);
-    h.Value(lo.lasorAlternator);
-    h.Value(lo.roehreAlternator);
-    h.Value(lo.exploSfxCycle);
-    h.Value(lo.organicExploSfxCycle);
-    h.Value(lo.hitSfxAlternator[0]);
-    h.Value(lo.hitSfxAlternator[1]);
-    h.Value(lo.kamikazeCount);
-    h.Value(lo.kamikazeTimer);
-    h.Value(lo.kamikazeX);
-    h.Value(lo.tophangerFlag);
+    h.Values(lo.effectRegCount[0], lo.effectRegCount[1], lo.boss3Flag, lo.l4BonusBaseValue, lo.l4BaseValue,
+             lo.lasorAlternator, lo.roehreAlternator, lo.exploSfxCycle, lo.organicExploSfxCycle, lo.hitSfxAlternator[0],
+             lo.hitSfxAlternator[1], lo.kamikazeCount, lo.kamikazeTimer, lo.kamikazeX, lo.tophangerFlag);
     const PlayerRecord_Stub& p = Player_Stub;
     h.Bytes(p.score.digit, sizeof p.score.digit);
     for (int32_t v : {p.lives, p.continues, p.checkpointX, p.dyingCounter, p.x, p.soakMeter}) {

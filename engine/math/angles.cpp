@@ -69,30 +69,42 @@ int32_t BeamSine(int32_t a)
     return (SineTable[i] * (63 - w) + SineTable[(i + 1) & kAngleMask] * w) >> 6;
 }
 
+namespace {
+
+uint32_t Magnitude(int32_t d) { return d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d); }
+
+// An angle of the first quadrant turned into the direction's own: mirrored
+// for a leftward direction, then for a downward one (quarter: a quarter turn).
+int32_t IntoQuadrant(int32_t a, bool left, bool down, int32_t quarter)
+{
+    if (left) {
+        a = quarter - a;
+    }
+    if (down) {
+        a = 2 * quarter - a;
+    }
+    return a;
+}
+
+} // namespace
+
 int32_t GetAngle(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     const int32_t dx = x1 - x0;
     const int32_t dy = y1 - y0;
-    const uint32_t ax = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
-    const uint32_t ay = dy < 0 ? 0u - static_cast<uint32_t>(dy) : static_cast<uint32_t>(dy);
+    const uint32_t ax = Magnitude(dx);
+    const uint32_t ay = Magnitude(dy);
     const uint32_t ix = ax >> 3 > 255 ? 255 : ax >> 3;
     const uint32_t iy = ay >> 3 > 255 ? 255 : ay >> 3;
-    int32_t a = AtanTable[ix][iy];
-    if (dx < 0) {
-        a = 256 - a;
-    }
-    if (dy > 0) {
-        a = 512 - a;
-    }
-    return a;
+    return IntoQuadrant(AtanTable[ix][iy], dx < 0, dy > 0, 256);
 }
 
 int32_t GetAngleFine(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     const int32_t dx = x1 - x0;
     const int32_t dy = y1 - y0;
-    const uint32_t ux = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
-    const uint32_t uy = dy < 0 ? 0u - static_cast<uint32_t>(dy) : static_cast<uint32_t>(dy);
+    const uint32_t ux = Magnitude(dx);
+    const uint32_t uy = Magnitude(dy);
     const uint32_t ix = ux >> 3 > 254 ? 254 : ux >> 3;
     const uint32_t iy = uy >> 3 > 254 ? 254 : uy >> 3;
     const int32_t fx = static_cast<int32_t>(ux & 7);
@@ -100,14 +112,7 @@ int32_t GetAngleFine(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     auto t = [](uint32_t r, uint32_t c) { return static_cast<int32_t>(AtanTable[r][c]); };
     const int32_t s = (t(ix, iy) * (7 - fx) + t(ix + 1, iy) * fx) * (7 - fy)
         + (t(ix, iy + 1) * (7 - fx) + t(ix + 1, iy + 1) * fx) * fy;
-    int32_t a = ((s * 256) / 49) / 4;
-    if (x1 < x0) {
-        a = 16384 - a;
-    }
-    if (y1 > y0) {
-        a = 32768 - a;
-    }
-    return a & 32767;
+    return IntoQuadrant(((s * 256) / 49) / 4, x1 < x0, y1 > y0, 16384) & 32767;
 }
 
 int32_t GetAngleDistance(int32_t a, int32_t b)

@@ -132,28 +132,30 @@ void LinkBefore(ObjectPool& pool, GameObject& o, GameObject* reference)
     reference->previous = &o;
 }
 
-} // namespace
-
-GameObject* SpawnObject(GameObject* after, int32_t x, int32_t y, const SpawnRecord& rec)
+// A new object linked into the list by link(object), then set up; nullptr
+// when the pool is full.
+template <typename Link>
+GameObject* Spawn(int32_t x, int32_t y, const SpawnRecord& rec, Link link)
 {
     GameObject* o = AllocObject();
     if (!o) {
         return nullptr;
     }
-    LinkAfter(Objects, *o, after);
+    link(*o);
     InitObject(*o, x, y, rec, CurrentStamp(Objects));
     return o;
 }
 
+} // namespace
+
+GameObject* SpawnObject(GameObject* after, int32_t x, int32_t y, const SpawnRecord& rec)
+{
+    return Spawn(x, y, rec, [after](GameObject& o) { LinkAfter(Objects, o, after); });
+}
+
 GameObject* SpawnObjectBefore(GameObject* reference, int32_t x, int32_t y, const SpawnRecord& rec)
 {
-    GameObject* o = AllocObject();
-    if (!o) {
-        return nullptr;
-    }
-    LinkBefore(Objects, *o, reference);
-    InitObject(*o, x, y, rec, CurrentStamp(Objects));
-    return o;
+    return Spawn(x, y, rec, [reference](GameObject& o) { LinkBefore(Objects, o, reference); });
 }
 
 GameObject* SpawnLittleExploder(GameObject& object, uint8_t p1)

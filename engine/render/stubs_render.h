@@ -54,8 +54,8 @@ void DrawDebugMenu_Stub();
 // data kit's placeholders; each moves into its group's variables.
 struct RenderTweak_Stub {
     int32_t knubbel_helligkeit = 256;        // boss1_taktik_zangen
-    uint32_t wolken_color = 0xFF8090A0u;     // level2
-    uint32_t wolken_color_2 = 0xFF607080u;
+    uint32_t wolken_color = 0x408090A0u;     // level2 (light clouds: the bands show through)
+    uint32_t wolken_color_2 = 0x40607080u;
     uint32_t bg_color = 0xFF406080u;
     uint32_t bg_color_2 = 0xFF304050u;
     uint32_t krumpel_color1 = 0xFF80A080u;
@@ -73,7 +73,7 @@ struct RenderTweak_Stub {
     uint32_t yellow_color_o = 0xFFE0C060u;
     uint32_t yellow_color_u = 0xFF806020u;
     int32_t red_color_y = 160;
-    uint32_t bubblefog_color = 0xFF204060u;  // level5
+    uint32_t bubblefog_color = 0x40204060u;  // level5 (thin fog over the scene)
     int32_t bottom_color_ofs1 = 40;
     int32_t bottom_color_ofs2 = 20;
     uint32_t bottom_color1 = 0x00000000u;

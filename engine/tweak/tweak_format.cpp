@@ -18,6 +18,8 @@ namespace {
 int32_t* IntVar(const TweakEntry& e) { return static_cast<int32_t*>(e.var); }
 uint32_t* WordVar(const TweakEntry& e) { return static_cast<uint32_t*>(e.var); }
 uint8_t* ByteVar(const TweakEntry& e) { return static_cast<uint8_t*>(e.var); }
+// Elements of a list entry (none for a negative count).
+size_t ListLength(const TweakEntry& e) { return e.arg1 > 0 ? static_cast<size_t>(e.arg1) : 0; }
 
 // Calls fn(line) for every comment line of a '\n'-separated comment.
 template <typename Fn>
@@ -82,6 +84,17 @@ void Tabs(std::string& out, int n) { out.append(n > 0 ? static_cast<size_t>(n) :
 void Spaces(std::string& out, size_t n) { out.append(n, ' '); }
 void LineEnd(std::string& out) { out.append("\r\n"); }
 
+// count items separated by ", ": item(i) appends item i.
+template <typename Fn>
+void AppendSeparated(std::string& out, size_t count, Fn item) {
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            out.append(", ");
+        }
+        item(i);
+    }
+}
+
 // A decimal number right-aligned in at least `width` characters ("%*lld").
 void AppendDecimal(std::string& out, long long value, size_t width = 0) {
     char buffer[24];
@@ -115,8 +128,6 @@ void AppendHex(std::string& out, unsigned long long value, size_t digits) {
 void SetTweakDefault(const TweakEntry& e) {
     switch (e.type) {
     case TweakType::Group:
-        SetTweakDefaults(e.Children());
-        break;
     case TweakType::Tuple:
         SetTweakDefaults(e.Children());
         break;
@@ -231,6 +242,16 @@ public:
             Fail();
         }
         return tok.text;
+    }
+    // count values, each after the first preceded by ',': item(i) reads value i.
+    template <typename Fn>
+    void Separated(size_t count, Fn item) {
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) {
+                MatchSpecial(',');
+            }
+            item(i);
+        }
     }
     bool TrySpecial(char c) {
         TokenizerState state = t_.SaveState();
@@ -353,12 +374,7 @@ void ReadValue(TweakReader& r, const TweakEntry& e) {
         *ByteVar(e) = ClampToByte(r.Number(), 0, 255);
         break;
     case TweakType::ByteList:
-        for (int32_t i = 0; i < e.arg1; ++i) {
-            if (i > 0) {
-                r.MatchSpecial(',');
-            }
-            ByteVar(e)[i] = static_cast<uint8_t>(r.Number());
-        }
+        r.Separated(ListLength(e), [&](size_t i) { ByteVar(e)[i] = static_cast<uint8_t>(r.Number()); });
         break;
     case TweakType::RangedByte:
         *ByteVar(e) = ClampToByte(r.Number(), e.arg1, e.arg2);
@@ -398,12 +414,7 @@ void ReadValue(TweakReader& r, const TweakEntry& e) {
     }
     case TweakType::Tuple: {
         TweakList parts = e.Children();
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (i > 0) {
-                r.MatchSpecial(',');
-            }
-            ReadValue(r, parts[i]);
-        }
+        r.Separated(parts.size(), [&](size_t i) { ReadValue(r, parts[i]); });
         break;
     }
     case TweakType::Group:
@@ -593,12 +604,7 @@ void WriteTweakValue(std::string& out, const TweakEntry& e) {
     case TweakType::TimeList:
     case TweakType::SpeedList:
     case TweakType::AccelList:
-        for (int32_t i = 0; i < e.arg1; ++i) {
-            if (i > 0) {
-                out.append(", ");
-            }
-            AppendDecimal(out, IntVar(e)[i], 5);
-        }
+        AppendSeparated(out, ListLength(e), [&](size_t i) { AppendDecimal(out, IntVar(e)[i], 5); });
         break;
     case TweakType::Byte:
     case TweakType::RangedByte:
@@ -606,12 +612,7 @@ void WriteTweakValue(std::string& out, const TweakEntry& e) {
         AppendDecimal(out, *ByteVar(e));
         break;
     case TweakType::ByteList:
-        for (int32_t i = 0; i < e.arg1; ++i) {
-            if (i > 0) {
-                out.append(", ");
-            }
-            AppendDecimal(out, ByteVar(e)[i]);
-        }
+        AppendSeparated(out, ListLength(e), [&](size_t i) { AppendDecimal(out, ByteVar(e)[i]); });
         break;
     case TweakType::Colour:
         AppendHex(out, *WordVar(e) & 0xFFFFFFu, 6);
@@ -635,12 +636,7 @@ void WriteTweakValue(std::string& out, const TweakEntry& e) {
     }
     case TweakType::Tuple: {
         TweakList parts = e.Children();
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (i > 0) {
-                out.append(", ");
-            }
-            WriteTweakValue(out, parts[i]);
-        }
+        AppendSeparated(out, parts.size(), [&](size_t i) { WriteTweakValue(out, parts[i]); });
         break;
     }
     case TweakType::Group:
@@ -774,8 +770,13 @@ int32_t ConvertTweakAccel(int32_t v) {
 
 namespace {
 
-void ConvertValues(int32_t* values, int32_t count, bool list, int32_t (*convert)(int32_t), const std::string& key,
+// One rate value, or every value of a rate list.
+void ConvertValues(const TweakEntry& e, int32_t (*convert)(int32_t), const std::string& key,
                    std::vector<TweakRateFailure>& failures) {
+    const bool list =
+        e.type == TweakType::TimeList || e.type == TweakType::SpeedList || e.type == TweakType::AccelList;
+    const int32_t count = list ? e.arg1 : 1;
+    int32_t* values = IntVar(e);
     for (int32_t i = 0; i < count; ++i) {
         int32_t before = values[i];
         values[i] = convert(before);
@@ -795,26 +796,18 @@ void ConvertTweakRate(const TweakEntry& e, const std::string& path, std::vector<
     std::string key = JoinKey(path, e.name != nullptr ? e.name : "");
     switch (e.type) {
     case TweakType::Time:
-        ConvertValues(IntVar(e), 1, false, ConvertTweakTime, key, failures);
-        break;
     case TweakType::TimeList:
-        ConvertValues(IntVar(e), e.arg1, true, ConvertTweakTime, key, failures);
+        ConvertValues(e, ConvertTweakTime, key, failures);
         break;
     case TweakType::Speed:
-        ConvertValues(IntVar(e), 1, false, ConvertTweakSpeed, key, failures);
-        break;
     case TweakType::SpeedList:
-        ConvertValues(IntVar(e), e.arg1, true, ConvertTweakSpeed, key, failures);
+        ConvertValues(e, ConvertTweakSpeed, key, failures);
         break;
     case TweakType::Accel:
-        ConvertValues(IntVar(e), 1, false, ConvertTweakAccel, key, failures);
-        break;
     case TweakType::AccelList:
-        ConvertValues(IntVar(e), e.arg1, true, ConvertTweakAccel, key, failures);
+        ConvertValues(e, ConvertTweakAccel, key, failures);
         break;
     case TweakType::Group:
-        ConvertTweakRates(e.Children(), key, failures);
-        break;
     case TweakType::Tuple:
         ConvertTweakRates(e.Children(), key, failures);
         break;

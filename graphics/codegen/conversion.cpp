@@ -369,8 +369,6 @@ void EmitVectorDecode32(CodeBuffer& c, const ConversionParams& p, uint32_t key, 
     }
 }
 
-void EmitScalarLoop(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha);
-
 // A loop over ecx (> 0) steps of the body.
 template <typename Body>
 void EmitCountedLoop(CodeBuffer& c, Body body)
@@ -382,60 +380,88 @@ void EmitCountedLoop(CodeBuffer& c, Body body)
     c.JumpBack(Cond::Ne, loop);
 }
 
-// 32-bit sources into 32-bit destinations with AVX2. Each row first converts
-// single pixels up to the next 32-byte boundary of the destination (0 to 7;
-// the row has at least 8), so that the 32-byte stores never straddle cache
-// lines, then 32 pixels a step, then 8, then single pixels; the counts are
-// worked out per row from the destination address (edx the pixels after the
-// head). No SSE instruction between AVX ones.
+// 32-bit sources into 32-bit destinations with AVX2. Each row starts with the
+// pixels up to the destination's next 64-byte boundary (32-byte for rows
+// under 64 pixels), 0 to 15 of them, in pieces of 1, 2, 4 and 8 as the bits
+// of their count say, smallest first so that each piece leaves the
+// destination aligned for the next. The main loop then stores whole cache
+// lines, 32 pixels a step, and the rest of the row goes in pieces of 16, 8,
+// 4, 2 and 1. Pieces under 8 pixels move 16, 8 or 4 bytes, so nothing beyond
+// the row is read or written. The counts are worked out per row from the
+// destination address (ecx the head, edx the pixels after it, r11d scratch).
+// No SSE instruction between AVX ones.
 void EmitVectorRow32AvxAligned(CodeBuffer& c, const ConversionParams& p, uint32_t key, bool dstAlpha)
 {
     const Xmm data[4] = {XMM0, XMM1, XMM2, XMM3};
     const Xmm temp[4] = {XMM4, XMM5, XMM8, XMM9};
+    auto convert = [&](int i) {
+        if (p.srcFormat == kFormatX8R8G8B8 && dstAlpha)
+            c.Vpor256(data[i], data[i], XMM7);
+        if (key != 0) {
+            c.Vpcmpeqd256(temp[i], data[i], XMM6);
+            c.Vpand256(temp[i], temp[i], XMM15);
+            c.Vpxor256(data[i], data[i], temp[i]);
+        }
+    };
+    auto advance = [&](int bytes) {
+        c.OpImm(Alu::Add, W64, RSI, bytes);
+        c.OpImm(Alu::Add, W64, RDI, bytes);
+    };
     auto step = [&](int lanes) {
         for (int i = 0; i < lanes; ++i)
             c.Vmovdqu256Load(data[i], Ptr(RSI, 32 * i));
-        for (int i = 0; i < lanes; ++i) {
-            if (p.srcFormat == kFormatX8R8G8B8 && dstAlpha)
-                c.Vpor256(data[i], data[i], XMM7);
-            if (key != 0) {
-                c.Vpcmpeqd256(temp[i], data[i], XMM6);
-                c.Vpand256(temp[i], temp[i], XMM15);
-                c.Vpxor256(data[i], data[i], temp[i]);
-            }
-        }
+        for (int i = 0; i < lanes; ++i)
+            convert(i);
         for (int i = 0; i < lanes; ++i)
             c.Vmovdqu256Store(Ptr(RDI, 32 * i), data[i]);
-        c.OpImm(Alu::Add, W64, RSI, 32 * lanes);
-        c.OpImm(Alu::Add, W64, RDI, 32 * lanes);
+        advance(32 * lanes);
     };
-    // head = (-dst & 31) / 4, rest = width - head
+    // 1, 2 or 4 pixels through the low lanes of ymm0
+    auto piece = [&](int pixels) {
+        switch (pixels) {
+        case 1: c.VmovdLoad(XMM0, Ptr(RSI)); break;
+        case 2: c.VmovqLoad(XMM0, Ptr(RSI)); break;
+        default: c.Vmovdqu128Load(XMM0, Ptr(RSI)); break;
+        }
+        convert(0);
+        switch (pixels) {
+        case 1: c.VmovdStore(Ptr(RDI), XMM0); break;
+        case 2: c.VmovqStore(Ptr(RDI), XMM0); break;
+        default: c.Vmovdqu128Store(Ptr(RDI), XMM0); break;
+        }
+        advance(4 * pixels);
+    };
+    auto pieceOrSteps = [&](int pixels) {
+        if (pixels >= 8)
+            step(pixels / 8);
+        else
+            piece(pixels);
+    };
+    // when bit `pixels` of `count` is set, that many pixels
+    auto pieceIf = [&](Reg count, int pixels) {
+        c.Mov(W32, R11, count);
+        c.OpImm(Alu::And, W32, R11, pixels);
+        const size_t skip = c.JumpForward(Cond::Eq);
+        pieceOrSteps(pixels);
+        c.PatchForward(skip);
+    };
+    const int alignBytes = p.width >= 64 ? 64 : 32;
+    // head = (-dst & (alignBytes - 1)) / 4, rest = width - head
     c.Op(Alu::Xor, W32, RCX, RCX);
     c.Op(Alu::Sub, W32, RCX, RDI);
-    c.OpImm(Alu::And, W32, RCX, 31);
+    c.OpImm(Alu::And, W32, RCX, alignBytes - 1);
     c.ShiftImm(Shift::Shr, W32, RCX, 2);
     c.MovImm(W32, RDX, p.width);
     c.Op(Alu::Sub, W32, RDX, RCX);
-    c.Op(Alu::Or, W32, RCX, RCX);
-    size_t skip = c.JumpForwardNear(Cond::Eq);
-    EmitScalarLoop(c, p, key, dstAlpha);
-    c.PatchForwardNear(skip);
+    for (int pixels = 1; pixels < alignBytes / 4; pixels *= 2)
+        pieceIf(RCX, pixels);
     c.Mov(W32, RCX, RDX);
     c.ShiftImm(Shift::Shr, W32, RCX, 5);
-    skip = c.JumpForwardNear(Cond::Eq);
+    const size_t skip = c.JumpForwardNear(Cond::Eq);
     EmitCountedLoop(c, [&] { step(4); });
     c.PatchForwardNear(skip);
-    c.Mov(W32, RCX, RDX);
-    c.OpImm(Alu::And, W32, RCX, 31);
-    c.ShiftImm(Shift::Shr, W32, RCX, 3);
-    skip = c.JumpForwardNear(Cond::Eq);
-    EmitCountedLoop(c, [&] { step(1); });
-    c.PatchForwardNear(skip);
-    c.Mov(W32, RCX, RDX);
-    c.OpImm(Alu::And, W32, RCX, 7);
-    skip = c.JumpForwardNear(Cond::Eq);
-    EmitScalarLoop(c, p, key, dstAlpha);
-    c.PatchForwardNear(skip);
+    for (int pixels = 16; pixels >= 1; pixels /= 2)
+        pieceIf(RDX, pixels);
 }
 
 // 32-bit sources into 32-bit destinations: 16 pixels a step, then 4.

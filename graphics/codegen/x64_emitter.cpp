@@ -501,15 +501,21 @@ void CodeBuffer::VexRR(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, uin
     ModRmReg(reg, rm);
 }
 
-void CodeBuffer::VexRM(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, const Mem& m)
+void CodeBuffer::VexRM(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, const Mem& m, bool l)
 {
-    Vex(pp, map, true, false, reg, 0, m.index, m.base);
+    Vex(pp, map, l, false, reg, 0, m.index, m.base);
     Byte(opcode);
     ModRmMem(reg, m);
 }
 
 void CodeBuffer::Vmovdqu256Load(Xmm dst, const Mem& src) { VexRM(2, 1, 0x6F, dst, src); }
 void CodeBuffer::Vmovdqu256Store(const Mem& dst, Xmm src) { VexRM(2, 1, 0x7F, src, dst); }
+void CodeBuffer::Vmovdqu128Load(Xmm dst, const Mem& src) { VexRM(2, 1, 0x6F, dst, src, false); }
+void CodeBuffer::Vmovdqu128Store(const Mem& dst, Xmm src) { VexRM(2, 1, 0x7F, src, dst, false); }
+void CodeBuffer::VmovqLoad(Xmm dst, const Mem& src) { VexRM(2, 1, 0x7E, dst, src, false); }
+void CodeBuffer::VmovqStore(const Mem& dst, Xmm src) { VexRM(1, 1, 0xD6, src, dst, false); }
+void CodeBuffer::VmovdLoad(Xmm dst, const Mem& src) { VexRM(1, 1, 0x6E, dst, src, false); }
+void CodeBuffer::VmovdStore(const Mem& dst, Xmm src) { VexRM(1, 1, 0x7E, src, dst, false); }
 void CodeBuffer::Vpor256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xEB, dst, a, b); }
 void CodeBuffer::Vpand256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xDB, dst, a, b); }
 void CodeBuffer::Vpxor256(Xmm dst, Xmm a, Xmm b) { VexRR(1, 1, 0xEF, dst, a, b); }

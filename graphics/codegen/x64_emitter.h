@@ -131,6 +131,14 @@ public:
     // AVX2, 256-bit (ymm registers share the xmm numbers)
     void Vmovdqu256Load(Xmm dst, const Mem& src);
     void Vmovdqu256Store(const Mem& dst, Xmm src);
+    // VEX-encoded 128-, 64- and 32-bit moves (the upper lanes of the ymm
+    // register cleared on load), for the few pixels at the ends of a row
+    void Vmovdqu128Load(Xmm dst, const Mem& src);
+    void Vmovdqu128Store(const Mem& dst, Xmm src);
+    void VmovqLoad(Xmm dst, const Mem& src);
+    void VmovqStore(const Mem& dst, Xmm src);
+    void VmovdLoad(Xmm dst, const Mem& src);
+    void VmovdStore(const Mem& dst, Xmm src);
     void Vpor256(Xmm dst, Xmm a, Xmm b);
     void Vpand256(Xmm dst, Xmm a, Xmm b);
     void Vpxor256(Xmm dst, Xmm a, Xmm b);
@@ -158,7 +166,7 @@ private:
     void SseShift(uint8_t opcode, uint8_t ext, Xmm r, uint8_t count);
     void Vex(uint8_t pp, uint8_t map, bool l, bool w, uint8_t reg, uint8_t vvvv, uint8_t index, uint8_t base);
     void VexRR(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, uint8_t vvvv, uint8_t rm);
-    void VexRM(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, const Mem& m);
+    void VexRM(uint8_t pp, uint8_t map, uint8_t opcode, uint8_t reg, const Mem& m, bool l = true);
 
     std::vector<uint8_t> bytes_;
     size_t size_ = 0;

@@ -90,12 +90,6 @@ void RunConversion(QVD_SurfaceOrTexture* src, const QVD_Palette* srcPalette, QVD
     job.Run();
 }
 
-[[noreturn]] void Rethrow(QVD_Surface* half, const Exception& e)
-{
-    QVD_FreeSurface(half);
-    throw Exception(e);
-}
-
 } // namespace
 
 // ---- QVD_SurfaceOrTexture ----
@@ -164,9 +158,7 @@ QVD_Surface::~QVD_Surface() { Free(); }
 
 void* QVD_Surface::operator new(std::size_t size)
 {
-    if (size != sizeof(QVD_Surface))
-        return ::operator new(size);
-    return AllocSurfaceBlock();
+    return PoolOrHeapBlock(size, sizeof(QVD_Surface), AllocSurfaceBlock);
 }
 
 void QVD_Surface::operator delete(void* block) { FreeSurfaceBlock(block); }
@@ -258,15 +250,7 @@ void QVD_Surface::Free()
 
 void QVD_Surface::Clear()
 {
-    width = 0;
-    height = 0;
-    pixels = nullptr;
-    pitch = 0;
-    format = 0;
-    lockCount = 0;
-    lockMode = 0;
-    flags = 0;
-    object = nullptr;
+    ClearRecord(*this);
     palette = nullptr;
 }
 
@@ -448,57 +432,34 @@ void QVD_Surface::Save(const char* file) { qvd::image::SaveSurface(*this, file);
 
 QVD_Surface* QVD_CreateSurface(uint32_t w, uint32_t h, QVD_FORMAT fmt, uint32_t createFlags)
 {
-    QVD_Surface* s = new QVD_Surface;
-    try {
-        s->Create(w, h, fmt, createFlags);
-    } catch (const Exception& e) {
-        Rethrow(s, e);
-    } catch (...) {
-        QVD_FreeSurface(s);
-        throw;
-    }
-    return s;
+    return MakeOrFree(QVD_FreeSurface, [&](QVD_Surface& s) { s.Create(w, h, fmt, createFlags); });
 }
 
 QVD_Surface* QVD_CreateSurface(const char* file, uint32_t createFlags)
 {
-    QVD_Surface* s = new QVD_Surface;
-    try {
-        if (!s->Create(file, createFlags))
+    return MakeOrFree(QVD_FreeSurface, [&](QVD_Surface& s) {
+        if (!s.Create(file, createFlags))
             qvd::image::ThrowNotRecognised(file);
-    } catch (const Exception& e) {
-        Rethrow(s, e);
-    } catch (...) {
-        QVD_FreeSurface(s);
-        throw;
-    }
-    return s;
+    });
 }
 
 QVD_Surface* QVD_CreateSurface(QVD_SurfaceOrTexture* source, QVD_FORMAT fmt, uint32_t createFlags, uint32_t)
 {
     if (!source)
         throw Exception(InternalException("QVD: Create surface from no source"));
-    QVD_Surface* s = new QVD_Surface;
-    try {
-        s->Create(source->width, source->height, fmt, createFlags);
+    return MakeOrFree(QVD_FreeSurface, [&](QVD_Surface& s) {
+        s.Create(source->width, source->height, fmt, createFlags);
         const QVD_Palette* sourcePalette =
             (source->flags & QVD_SURFACE_SURFACE) ? static_cast<QVD_Surface*>(source)->palette : nullptr;
         if (fmt == QVD_FORMAT_P8) {
             if (!(source->format == QVD_FORMAT_P8 && sourcePalette && sourcePalette->count > 0))
                 ThrowInternal("QVD: Convert to P8 needs a palette (use Convert with a palette)");
-            *s->palette = *sourcePalette;
+            *s.palette = *sourcePalette;
         }
         ScopedLock from(source, QVD_LOCK_READ);
-        ScopedLock to(s, QVD_LOCK_WRITE);
-        RunConversion(source, sourcePalette, s, 0);
-    } catch (const Exception& e) {
-        Rethrow(s, e);
-    } catch (...) {
-        QVD_FreeSurface(s);
-        throw;
-    }
-    return s;
+        ScopedLock to(&s, QVD_LOCK_WRITE);
+        RunConversion(source, sourcePalette, &s, 0);
+    });
 }
 
 void QVD_FreeSurface(QVD_Surface* surface)

@@ -3,10 +3,13 @@
 // the views the raster device samples and renders into.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "Exception.h"
 #include "vantrel_qvd.h"
 
 namespace qvd::render {
@@ -65,6 +68,45 @@ void FreeSurfaceBlock(void* block);
 void* AllocTextureBlock();
 void FreeTextureBlock(void* block);
 uint32_t TexturesInPool();
+// Every field of the common record zero: no pixels, no image, not locked.
+inline void ClearRecord(QVD_SurfaceOrTexture& s)
+{
+    s.width = 0;
+    s.height = 0;
+    s.pixels = nullptr;
+    s.pitch = 0;
+    s.format = 0;
+    s.lockCount = 0;
+    s.lockMode = 0;
+    s.flags = 0;
+    s.object = nullptr;
+}
+
+// operator new of the pooled classes: a block of the pool for the class
+// itself, the general heap for any other size.
+inline void* PoolOrHeapBlock(std::size_t size, std::size_t blockSize, void* (*alloc)())
+{
+    return size == blockSize ? alloc() : ::operator new(size);
+}
+
+// A new object, set up by make(*object); when that fails, the object is
+// freed again (with free) and the fault passed on: an Exception as a plain
+// Exception, anything else as it was.
+template <typename T, typename Make>
+T* MakeOrFree(void (*free)(T*), Make make)
+{
+    T* object = new T;
+    try {
+        make(*object);
+    } catch (const Exception& e) {
+        free(object);
+        throw Exception(e);
+    } catch (...) {
+        free(object);
+        throw;
+    }
+    return object;
+}
 
 // Render queue link: draws the queue when a queued batch uses the texture
 // (before the texture's pixels are released or replaced).

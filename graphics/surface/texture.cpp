@@ -42,9 +42,7 @@ QVD_Texture::~QVD_Texture() { Free(); }
 
 void* QVD_Texture::operator new(std::size_t size)
 {
-    if (size != sizeof(QVD_Texture))
-        return ::operator new(size);
-    return AllocTextureBlock();
+    return PoolOrHeapBlock(size, sizeof(QVD_Texture), AllocTextureBlock);
 }
 
 void QVD_Texture::operator delete(void* block) { FreeTextureBlock(block); }
@@ -106,18 +104,7 @@ void QVD_Texture::Free()
     lockMode = 0;
 }
 
-void QVD_Texture::_Clear()
-{
-    width = 0;
-    height = 0;
-    pixels = nullptr;
-    pitch = 0;
-    format = 0;
-    lockCount = 0;
-    lockMode = 0;
-    flags = 0;
-    object = nullptr;
-}
+void QVD_Texture::_Clear() { ClearRecord(*this); }
 
 void QVD_Texture::Clear(uint32_t colour)
 {
@@ -271,32 +258,12 @@ void QVD_Texture::BlitPartTiled(const QVGR::Rect& source, const QVGR::Rect& dest
 
 QVD_Texture* QVD_CreateTexture(uint32_t w, uint32_t h, QVD_FORMAT fmt, uint32_t createFlags)
 {
-    QVD_Texture* t = new QVD_Texture;
-    try {
-        t->Create(w, h, fmt, createFlags);
-    } catch (const Exception& e) {
-        QVD_FreeTexture(t);
-        throw Exception(e);
-    } catch (...) {
-        QVD_FreeTexture(t);
-        throw;
-    }
-    return t;
+    return MakeOrFree(QVD_FreeTexture, [&](QVD_Texture& t) { t.Create(w, h, fmt, createFlags); });
 }
 
 QVD_Texture* QVD_CreateTexture(const char* file, QVD_FORMAT fmt, uint32_t key, uint32_t createFlags)
 {
-    QVD_Texture* t = new QVD_Texture;
-    try {
-        t->Create(file, fmt, key, createFlags);
-    } catch (const Exception& e) {
-        QVD_FreeTexture(t);
-        throw Exception(e);
-    } catch (...) {
-        QVD_FreeTexture(t);
-        throw;
-    }
-    return t;
+    return MakeOrFree(QVD_FreeTexture, [&](QVD_Texture& t) { t.Create(file, fmt, key, createFlags); });
 }
 
 void QVD_FreeTexture(QVD_Texture* texture)

@@ -9,10 +9,11 @@ namespace qvd::render {
 
 namespace {
 
-raster::TextureView Sample(const QVD_Texture* texture)
+// The raster device's view of the same pixels.
+template <typename View, typename From>
+View ViewOf(const From& v)
 {
-    const auto v = qvd::surface::SampleView(const_cast<QVD_Texture*>(texture));
-    raster::TextureView view;
+    View view;
     view.pixels = v.pixels;
     view.width = v.width;
     view.height = v.height;
@@ -20,15 +21,14 @@ raster::TextureView Sample(const QVD_Texture* texture)
     return view;
 }
 
+raster::TextureView Sample(const QVD_Texture* texture)
+{
+    return ViewOf<raster::TextureView>(qvd::surface::SampleView(const_cast<QVD_Texture*>(texture)));
+}
+
 raster::TargetView Target(QVD_Texture* texture)
 {
-    const auto v = qvd::surface::RenderTargetView(texture);
-    raster::TargetView view;
-    view.pixels = v.pixels;
-    view.width = v.width;
-    view.height = v.height;
-    view.pitch = v.pitch;
-    return view;
+    return ViewOf<raster::TargetView>(qvd::surface::RenderTargetView(texture));
 }
 
 void Size(const QVD_Texture* texture, int* width, int* height)

@@ -110,12 +110,8 @@ void RenderTest::BeginFrame(uint32_t colour)
 
 std::vector<uint32_t> RenderTest::Present()
 {
-    QVD_NextFrame();
-    const uint64_t serial = qvd::core::PostedFrameCount();
-    EXPECT_TRUE(qvd::core::WaitForShownFrame(serial, 10000));
-    std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    EXPECT_EQ(qvd::core::CopyLastShownFrame(pixels, w, h), serial);
+    std::vector<uint32_t> pixels = testing_support::PresentAndCapture(w, h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     pixels.resize(640 * 480);

@@ -255,14 +255,21 @@ TEST_F(BankTest, PlainTileIsReorderedFromMortonOrder)
 
 uint16_t TileColour(int x, int y) { return uint16_t(0xF000 | ((x / 128) << 8) | ((y / 128) << 4) | 0x1); }
 
+// A one-frame bank with a w x h image, each 128-pixel tile in its own colour.
+SpbBank TiledBank(int w, int h)
+{
+    SpbBank b = SimpleBank(1);
+    b.image.width = uint16_t(w);
+    b.image.height = uint16_t(h);
+    b.image.pixels = banks_test::Pattern(w, h, &TileColour);
+    return b;
+}
+
 TEST_F(BankTest, MultiTileImagesLandAtTheirCells)
 {
     for (auto [w, h] : {std::pair{256, 128}, std::pair{128, 256}, std::pair{256, 256}, std::pair{512, 256}}) {
         for (SpbTileCoding coding : {SpbTileCoding::Plain, SpbTileCoding::Delta}) {
-            SpbBank b = SimpleBank(1);
-            b.image.width = uint16_t(w);
-            b.image.height = uint16_t(h);
-            b.image.pixels = banks_test::Pattern(w, h, &TileColour);
+            SpbBank b = TiledBank(w, h);
             b.image.coding = coding;
             WriteBank(kMisc1, b);
             LoadGraphicsBank(11, kMisc1, 0);
@@ -281,10 +288,7 @@ TEST_F(BankTest, MultiTileImagesLandAtTheirCells)
 
 TEST_F(BankTest, ImageSidesNotMultiplesOf128AreClippedToTheImage)
 {
-    SpbBank b = SimpleBank(1);
-    b.image.width = 200;
-    b.image.height = 100;
-    b.image.pixels = banks_test::Pattern(200, 100, &TileColour);
+    const SpbBank b = TiledBank(200, 100);
     WriteBank(kMisc1, b);
     LoadGraphicsBank(11, kMisc1, 1);
     QVD_SurfaceOrTexture* img = DecodedImage(SpriteBanks[11]);
@@ -295,9 +299,7 @@ TEST_F(BankTest, ImageSidesNotMultiplesOf128AreClippedToTheImage)
 
 TEST_F(BankTest, AnAbsentTileConsumesNoBytesAndDrawsNothing)
 {
-    SpbBank b = SimpleBank(1);
-    b.image.width = 256;
-    b.image.pixels = banks_test::Pattern(256, 128, &TileColour);
+    SpbBank b = TiledBank(256, 128);
     b.image.dataSize = 32768; // only the tile at Morton offset 0
     const std::vector<uint8_t> bytes = EncodeSpb(b);
     WriteBytes(kMisc1, bytes);
@@ -444,10 +446,7 @@ TEST_F(BankTest, MortonIndexAndLog2Exact)
 
 TEST_F(BankTest, WriterSizesDataForMortonOffsetsPastTheTileCount)
 {
-    SpbBank b = SimpleBank(1);
-    b.image.width = 640;
-    b.image.height = 512;
-    b.image.pixels = banks_test::Pattern(640, 512, &TileColour);
+    const SpbBank b = TiledBank(640, 512);
     WriteBank(kMisc1, b);
     LoadGraphicsBank(11, kMisc1, 1);
     QVD_SurfaceOrTexture* img = DecodedImage(SpriteBanks[11]);

@@ -21,7 +21,8 @@
 #include "levelrun/frame_timer.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
-#include "startup/library_calls.h"
+#include "library_fixture.h"
+#include "startup/real_library_calls.h"
 #include "startup/main_flow.h"
 #include "test_support.h"
 #include "tweak/engine_tweak_groups.h"
@@ -35,20 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeLibraryClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_.load(); }
-    void SleepUntil(int64_t t) override
-    {
-        int64_t now = now_.load();
-        while (t > now && !now_.compare_exchange_weak(now, t)) {
-        }
-    }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
 
 class FakeFrameClock final : public FrameClock {
 public:
@@ -98,21 +85,12 @@ private:
     uint64_t lastSerial_ = 0;
 };
 
-const LibraryCalls kRealLibrary = {
-    [] { QVD_Init(); },
-    [] { QVD_Quit(); },
-    [](int32_t width, int32_t height, int32_t refreshRate, int32_t format, uint32_t flags) -> void* {
-        const QVD_VideoMode mode(width, height, static_cast<QVD_FORMAT>(format), refreshRate);
-        return const_cast<QVD_Screen*>(QVD_SetVideoMode(mode, flags));
-    },
-    [](const char* file, uint32_t height, uint32_t embolden, int32_t mode) -> void* {
-        return QVD_CreateFont(String(file), height, embolden, static_cast<QVD_FONT_LOAD_MODE>(mode));
-    },
-    [] { QVD_UpdateInput(); },
-    [] { return QVD_GetEvent() != nullptr; },
-    nullptr,
-    [] { QVD_NextFrame(); },
-};
+// The program's table, with clearBuffers left out.
+const LibraryCalls kRealLibrary = [] {
+    LibraryCalls calls = RealLibraryCalls();
+    calls.clearBuffers = nullptr;
+    return calls;
+}();
 
 void SaveFramePpm(const fs::path& file, const std::vector<uint32_t>& px, int w, int h)
 {
@@ -142,7 +120,7 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(shared, old);
 
-    FakeLibraryClock libraryClock;
+    testing_support::FakeClock libraryClock;
     FakeFrameClock frameClock;
     qvd::core::SetClock(&libraryClock);
     qvd::core::EnableFrameCapture(true);

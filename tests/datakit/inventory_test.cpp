@@ -89,7 +89,8 @@ TEST(Inventory, EngineAnimationsAndFixedFramesArePresent)
     for (const Count& c : counts) {
         EXPECT_GE(inv[c.bank].FrameCount(), c.frames) << inv[c.bank].name;
     }
-    // The bands are frames 0..79 of the background banks: the stars come after.
+    // Frames 0..79 of the background banks are what the level effects draw:
+    // the stars come after.
     int first = -1;
     FindRun(inv[35], "stars", &first);
     EXPECT_GE(first, 80);

@@ -36,15 +36,7 @@ void FillBackBuffer(uint32_t colour)
     device->Clear(true, false, colour, 0.0f);
 }
 
-std::vector<uint32_t> PresentAndReadBack(int& w, int& h)
-{
-    QVD_NextFrame();
-    const uint64_t serial = qvd::core::PostedFrameCount();
-    EXPECT_TRUE(qvd::core::WaitForShownFrame(serial, 10000));
-    std::vector<uint32_t> pixels;
-    EXPECT_EQ(qvd::core::CopyLastShownFrame(pixels, w, h), serial);
-    return pixels;
-}
+using testing_support::PresentAndCapture;
 
 int g_device_failures_left = 0;
 int g_device_attempts = 0;
@@ -192,7 +184,7 @@ TEST_F(LibraryTest, InitAfterQuitWorksAgain)
         FillBackBuffer(0xFF000000u + static_cast<uint32_t>(round));
         int w = 0;
         int h = 0;
-        const std::vector<uint32_t> frame = PresentAndReadBack(w, h);
+        const std::vector<uint32_t> frame = PresentAndCapture(w, h);
         ASSERT_EQ(frame.size(), 640u * 480u);
         EXPECT_EQ(frame[0], 0xFF000000u + static_cast<uint32_t>(round));
         QVD_Quit();
@@ -216,7 +208,7 @@ TEST_F(LibraryTest, PresentedFramesReachTheLibraryThreadWhole)
         }
         int w = 0;
         int h = 0;
-        const std::vector<uint32_t> shown = PresentAndReadBack(w, h);
+        const std::vector<uint32_t> shown = PresentAndCapture(w, h);
         ASSERT_EQ(w, 64);
         ASSERT_EQ(h, 32);
         EXPECT_EQ(shown[0], 0xFF000000u | static_cast<uint32_t>(frame << 16));
@@ -298,7 +290,7 @@ TEST_F(LibraryTest, DeviceLostIsNotedReportedOnceAndRestoredOnRequest)
     FillBackBuffer(0xFF123456u);
     int w = 0;
     int h = 0;
-    EXPECT_EQ(PresentAndReadBack(w, h)[100], 0xFF123456u);
+    EXPECT_EQ(PresentAndCapture(w, h)[100], 0xFF123456u);
 }
 
 TEST_F(LibraryTest, DeviceCreationIsTriedThreeTimesWithTheFormatStepped)

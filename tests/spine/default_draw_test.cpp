@@ -8,25 +8,12 @@
 #include "core/window_system.h"
 #include "draw/sprite_draw.h"
 #include "level/level.h"
+#include "library_fixture.h"
 #include "platform/headless_window_system.h"
 #include "spine_fixture.h"
 #include "vantrel_qvd.h"
 
 namespace {
-
-class StillClock final : public qvd::core::Clock {
-public:
-    int64_t NowNanoseconds() override { return now_.load(); }
-    void SleepUntil(int64_t t) override
-    {
-        int64_t now = now_.load();
-        while (t > now && !now_.compare_exchange_weak(now, t)) {
-        }
-    }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
 
 constexpr uint16_t kGrey = 0xF888; // A4R4G4B4
 constexpr uint16_t kBlue = 0xF00F;
@@ -39,10 +26,7 @@ protected:
         // Only the bank drawn here, made after the library is open.
         FreeAllBankResources();
         ResetBankSlots();
-        qvd::platform::HeadlessWindowSystem::ResetDefaultConfig();
-        qvd::core::SetWindowSystemFactory(&qvd::platform::HeadlessWindowSystem::Create);
-        qvd::core::SetDeviceFactoryForTesting(nullptr);
-        qvd::core::SetClock(&clock_);
+        testing_support::UseHeadlessLibrary(&clock_);
         qvd::core::EnableFrameCapture(true);
         QVD_Init();
         ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
@@ -79,21 +63,14 @@ protected:
     }
     std::vector<uint32_t> Present()
     {
-        QVD_NextFrame();
-        const uint64_t serial = qvd::core::PostedFrameCount();
-        EXPECT_TRUE(qvd::core::WaitForShownFrame(serial, 10000));
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        EXPECT_EQ(qvd::core::CopyLastShownFrame(pixels, w, h), serial);
-        pixels.resize(640 * 480);
-        return pixels;
+        return testing_support::PresentScreen();
     }
     static uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * 640 + x] & 0xFFFFFFu; }
     static int Red(uint32_t c) { return int(c >> 16 & 255); }
     static int Green(uint32_t c) { return int(c >> 8 & 255); }
     static int Blue(uint32_t c) { return int(c & 255); }
 
-    StillClock clock_;
+    testing_support::FakeClock clock_;
 };
 
 TEST_F(DefaultDrawTest, DrawsTheFrameAtItsScreenPosition)

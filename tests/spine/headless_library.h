@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "core/window_system.h"
+#include "library_fixture.h"
 #include "platform/headless_window_system.h"
 #include "vantrel_qvd.h"
 
@@ -20,10 +21,7 @@ class HeadlessLibrary {
 public:
     HeadlessLibrary()
     {
-        qvd::platform::HeadlessWindowSystem::ResetDefaultConfig();
-        qvd::core::SetWindowSystemFactory(&qvd::platform::HeadlessWindowSystem::Create);
-        qvd::core::SetDeviceFactoryForTesting(nullptr);
-        qvd::core::SetClock(&clock_);
+        testing_support::UseHeadlessLibrary(&clock_);
         qvd::core::EnableFrameCapture(true);
         QVD_Init();
         open_ = QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10) != nullptr;
@@ -44,33 +42,13 @@ public:
     // Presents the frame and returns it (640 x 480, 0xAARRGGBB).
     static std::vector<uint32_t> Present()
     {
-        QVD_NextFrame();
-        const uint64_t serial = qvd::core::PostedFrameCount();
-        EXPECT_TRUE(qvd::core::WaitForShownFrame(serial, 10000));
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        EXPECT_EQ(qvd::core::CopyLastShownFrame(pixels, w, h), serial);
-        pixels.resize(640 * 480);
-        return pixels;
+        return testing_support::PresentScreen();
     }
     // The pixel's colour without alpha.
     static uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * 640 + x] & 0xFFFFFFu; }
 
 private:
-    class StillClock final : public qvd::core::Clock {
-    public:
-        int64_t NowNanoseconds() override { return now_.load(); }
-        void SleepUntil(int64_t t) override
-        {
-            int64_t now = now_.load();
-            while (t > now && !now_.compare_exchange_weak(now, t)) {
-            }
-        }
-
-    private:
-        std::atomic<int64_t> now_{1000000000};
-    };
-    StillClock clock_;
+    testing_support::FakeClock clock_;
     bool open_ = false;
 };
 

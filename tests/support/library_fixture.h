@@ -4,8 +4,11 @@
 // links nothing of the library; only tests that include it need it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/test_hooks.h"
@@ -51,6 +54,27 @@ inline void QuitHeadlessLibrary()
     qvd::core::SetClock(nullptr);
     qvd::core::SetWindowSystemFactory(nullptr);
     qvd::core::SetDeviceFactoryForTesting(nullptr);
+}
+
+// Presents the frame, waits until the window has shown it and returns its
+// pixels (0xAARRGGBB) and size.
+inline std::vector<uint32_t> PresentAndCapture(int& width, int& height)
+{
+    QVD_NextFrame();
+    const uint64_t serial = qvd::core::PostedFrameCount();
+    EXPECT_TRUE(qvd::core::WaitForShownFrame(serial, 10000));
+    std::vector<uint32_t> pixels;
+    EXPECT_EQ(qvd::core::CopyLastShownFrame(pixels, width, height), serial);
+    return pixels;
+}
+
+// As PresentAndCapture, for a 640 x 480 screen: exactly its pixels.
+inline std::vector<uint32_t> PresentScreen()
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = PresentAndCapture(width, height);
+    pixels.resize(640 * 480);
+    return pixels;
 }
 
 }  // namespace testing_support

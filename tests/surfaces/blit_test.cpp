@@ -1,42 +1,23 @@
 // Texture blits through the render queue and the raster device.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "raster_device.h"
 #include "render/draw_state.h"
-#include "render/render_system.h"
-#include "render/texture_access.h"
+#include "render_device_fixture.h"
 #include "surface/surface_internal.h"
+#include "surface_helpers.h"
 #include "vantrel_qvd.h"
+
+using surface_tests::TextureHolder;
 
 namespace {
 
-class Blits : public ::testing::Test {
+class Blits : public testing_support::RenderDeviceTest {
 protected:
     void SetUp() override
     {
-        device = std::make_unique<qvd::raster::Device>(640, 480, 16);
-        device->SetWorkerCount(1);
-        qvd::render::SetTextureAccess(qvd::surface::SurfaceTextureAccess());
-        qvd::render::ResetRendering(device.get());
+        StartRendering(qvd::surface::SurfaceTextureAccess());
         qvd::render::FlushFrame();  // the start-up commands
     }
-    void TearDown() override
-    {
-        qvd::render::ReleaseRendering();
-        qvd::render::SetTextureAccess(qvd::render::DefaultTextureAccess());
-    }
-    static qvd::render::RenderQueue& Queue() { return qvd::render::Queue(); }
-    uint32_t Pixel(int x, int y) const { return device->Colour()[y * device->ColourPitch() + x]; }
-
-    std::unique_ptr<qvd::raster::Device> device;
-};
-
-struct TextureHolder {
-    QVD_Texture* t;
-    ~TextureHolder() { QVD_FreeTexture(t); }
-    QVD_Texture* operator->() const { return t; }
 };
 
 } // namespace

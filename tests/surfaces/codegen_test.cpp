@@ -98,6 +98,15 @@ const EncodingCase kEncodings[] = {
     {"vmovdqu [rdi+32],ymm9", [](CodeBuffer& c) { c.Vmovdqu256Store(Ptr(RDI, 32), XMM9); }, "C5 7E 7F 4F 20"},
     {"vmovdqu ymm1,[r8+rdx*4+64]", [](CodeBuffer& c) { c.Vmovdqu256Load(XMM1, Ptr(R8, RDX, 4, 64)); },
      "C4 C1 7E 6F 4C 90 40"},
+    {"vmovdqu xmm0,[rsi]", [](CodeBuffer& c) { c.Vmovdqu128Load(XMM0, Ptr(RSI)); }, "C5 FA 6F 06"},
+    {"vmovdqu [rdi+16],xmm9", [](CodeBuffer& c) { c.Vmovdqu128Store(Ptr(RDI, 16), XMM9); }, "C5 7A 7F 4F 10"},
+    {"vmovdqu xmm3,[r13+32]", [](CodeBuffer& c) { c.Vmovdqu128Load(XMM3, Ptr(R13, 32)); }, "C4 C1 7A 6F 5D 20"},
+    {"vmovq xmm1,[r8+rdx*4]", [](CodeBuffer& c) { c.VmovqLoad(XMM1, Ptr(R8, RDX, 4)); }, "C4 C1 7A 7E 0C 90"},
+    {"vmovq [rdi],xmm0", [](CodeBuffer& c) { c.VmovqStore(Ptr(RDI), XMM0); }, "C5 F9 D6 07"},
+    {"vmovq [r9+8],xmm12", [](CodeBuffer& c) { c.VmovqStore(Ptr(R9, 8), XMM12); }, "C4 41 79 D6 61 08"},
+    {"vmovd xmm0,[rsi]", [](CodeBuffer& c) { c.VmovdLoad(XMM0, Ptr(RSI)); }, "C5 F9 6E 06"},
+    {"vmovd [rdi],xmm0", [](CodeBuffer& c) { c.VmovdStore(Ptr(RDI), XMM0); }, "C5 F9 7E 07"},
+    {"vmovd [r11+4],xmm10", [](CodeBuffer& c) { c.VmovdStore(Ptr(R11, 4), XMM10); }, "C4 41 79 7E 53 04"},
     {"vpor ymm0,ymm0,ymm7", [](CodeBuffer& c) { c.Vpor256(XMM0, XMM0, XMM7); }, "C5 FD EB C7"},
     {"vpand ymm4,ymm4,ymm15", [](CodeBuffer& c) { c.Vpand256(XMM4, XMM4, XMM15); }, "C4 C1 5D DB E7"},
     {"vpxor ymm9,ymm9,ymm12", [](CodeBuffer& c) { c.Vpxor256(XMM9, XMM9, XMM12); }, "C4 41 35 EF CC"},
@@ -224,17 +233,17 @@ struct Area {
     uint8_t* pixels() { return bytes.data() + offset; }
 };
 
-// offset >= 0 starts the area that many bytes past a 32-byte boundary.
+// offset >= 0 starts the area that many bytes past a 64-byte boundary.
 Area MakeArea(uint32_t w, uint32_t h, int format, bool padded, std::mt19937& rng, bool randomFill, int offset = -1)
 {
     Area a;
     const int32_t tight = HeapPitch(w, format);
     a.pitch = padded ? tight + 8 + int32_t(rng() % 3) : int32_t(w * BytesPerPixel(format));
     a.offset = padded ? 1 + rng() % 7 : 0;
-    a.bytes.assign(a.offset + size_t(a.pitch) * h + 16 + (offset >= 0 ? 64 : 0), kCanary);
+    a.bytes.assign(a.offset + size_t(a.pitch) * h + 16 + (offset >= 0 ? 128 : 0), kCanary);
     if (offset >= 0) {
         const auto base = reinterpret_cast<uintptr_t>(a.bytes.data());
-        a.offset = size_t((32 - base % 32) % 32) + size_t(offset);
+        a.offset = size_t((64 - base % 64) % 64) + size_t(offset);
         a.bytes.resize(a.offset + size_t(a.pitch) * h + 16);
     }
     if (randomFill)
@@ -268,26 +277,27 @@ std::vector<PaletteSet> Palettes(std::mt19937& rng)
 
 // Runs one job both ways and compares every byte of the destination buffer,
 // gaps and the bytes after the last row included.
-// dstOffset >= 0 places the destination that many bytes past a 32-byte
-// boundary (the vector loops align their stores).
+// dstOffset >= 0 places the destination that many bytes past a 64-byte
+// boundary (the vector loops align their stores). keyStep: the key colour is
+// planted in every keyStep-th pixel of the source (1: all of them).
 void CheckJob(int sf, int df, uint32_t w, uint32_t h, bool padded, uint32_t key, const PaletteSet& srcPal,
-              const PaletteSet& dstPal, std::mt19937& rng, int dstOffset = -1)
+              const PaletteSet& dstPal, std::mt19937& rng, int dstOffset = -1, uint32_t keyStep = 3)
 {
     Area src = MakeArea(w, h, sf, padded, rng, true);
     // plant the key colour in the source so that keyed pixels occur
     if (key != 0 && (key >> 24) != 0) {
         const uint32_t kp = sf == kFormatP8 ? 5u : ColorToPixel(sf, key, nullptr, 0);
         for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = y % 2; x < w; x += 3)
+            for (uint32_t x = y % 2 % keyStep; x < w; x += keyStep)
                 StorePixel(src.pixels() + size_t(y) * src.pitch + x * BytesPerPixel(sf), BytesPerPixel(sf), kp);
     }
     Area expected = MakeArea(w, h, df, padded, rng, false, dstOffset);
     Area actual = expected;
     if (dstOffset >= 0) {
         // a copy has its own alignment: place the area the same way in it
-        actual.bytes.assign(expected.bytes.size() + 64, kCanary);
+        actual.bytes.assign(expected.bytes.size() + 128, kCanary);
         const auto base = reinterpret_cast<uintptr_t>(actual.bytes.data());
-        actual.offset = size_t((32 - base % 32) % 32) + size_t(dstOffset);
+        actual.offset = size_t((64 - base % 64) % 64) + size_t(dstOffset);
         actual.bytes.resize(actual.offset + (expected.bytes.size() - expected.offset));
     }
 
@@ -396,9 +406,10 @@ TEST_F(GeneratedEngine, LargeAreaMatchesReference)
     }
 }
 
-// The vector loops of 32-bit pairs start each row with single pixels up to
-// the destination's next 32-byte boundary: every start offset, with rows
-// short and long enough to leave each loop empty or not.
+// The vector loops of 32-bit pairs start each row with the pixels up to the
+// destination's next 32-byte boundary (64-byte from 64 pixels a row on) and
+// end it with pieces of 16, 8, 4, 2 and 1 pixels: every start offset, with
+// rows short and long enough to leave each loop and piece empty or not.
 TEST_F(GeneratedEngine, EveryDestinationAlignmentMatchesReference)
 {
     std::mt19937 rng(55);
@@ -407,14 +418,34 @@ TEST_F(GeneratedEngine, EveryDestinationAlignmentMatchesReference)
     for (bool avx : {true, false}) {
         SetAvx2Allowed(avx);
         for (auto& pr : pairs)
-            for (uint32_t w : {8u, 9u, 15u, 16u, 39u, 40u, 41u, 47u, 72u})
-                for (int offset = 0; offset <= 32; offset += 4)
+            for (uint32_t w : {8u, 9u, 15u, 16u, 39u, 40u, 41u, 47u, 63u, 64u, 65u, 72u, 79u, 95u, 96u, 127u, 143u})
+                for (int offset = 0; offset <= 64; offset += 4)
                     for (uint32_t key : {0u, 0xFFFF00FFu}) {
                         CheckJob(pr[0], pr[1], w, 3, true, key, palettes[2], palettes[2], rng, offset);
                         CheckJob(pr[0], pr[1], w, 2, false, key, palettes[2], palettes[2], rng, offset + 1);
                         if (HasFailure())
                             return;
                     }
+    }
+}
+
+// Rows made only of the key colour: every head piece, loop step and tail
+// piece of the 32-bit pairs must clear the alpha of each of its pixels, at
+// every destination alignment and for widths that use each piece.
+TEST_F(GeneratedEngine, KeyIsAppliedToEveryPixelOfEveryRowPiece)
+{
+    std::mt19937 rng(56);
+    const auto palettes = Palettes(rng);
+    const int pairs[][2] = {{6, 6}, {7, 6}};
+    for (bool avx : {true, false}) {
+        SetAvx2Allowed(avx);
+        for (auto& pr : pairs)
+            for (uint32_t w = 1; w <= 100; ++w)
+                for (int offset = 0; offset < 64; offset += 4) {
+                    CheckJob(pr[0], pr[1], w, 2, true, 0xFFFF00FF, palettes[2], palettes[2], rng, offset, 1);
+                    if (HasFailure())
+                        return;
+                }
     }
 }
 

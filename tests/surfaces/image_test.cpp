@@ -18,37 +18,15 @@
 #include "libilbm.h"
 #include "surface/pixel_formats.h"
 #include "surface/surface_internal.h"
+#include "surface_helpers.h"
 #include "test_support.h"
 #include "vantrel_qvd.h"
 
 using testing_support::TempDir;
 using testing_support::WriteFile;
+using namespace surface_tests;
 
 namespace {
-
-struct SurfaceHolder {
-    QVD_Surface* s = nullptr;
-    ~SurfaceHolder() { QVD_FreeSurface(s); }
-    QVD_Surface* operator->() const { return s; }
-};
-
-uint32_t PixelAt(QVD_SurfaceOrTexture* s, int x, int y)
-{
-    const int bpp = qvd::surface::BytesPerPixel(s->format);
-    return qvd::surface::LoadPixel(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp, bpp);
-}
-
-template <typename F>
-Exception CaughtException(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return Exception("none");
-}
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 

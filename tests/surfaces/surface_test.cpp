@@ -8,45 +8,12 @@
 #include "Exception.h"
 #include "surface/pixel_formats.h"
 #include "surface/surface_internal.h"
+#include "surface_helpers.h"
 #include "vantrel_qvd.h"
 
+using namespace surface_tests;
+
 namespace {
-
-// Frees a surface or texture at the end of a test.
-struct SurfaceHolder {
-    QVD_Surface* s;
-    ~SurfaceHolder() { QVD_FreeSurface(s); }
-    QVD_Surface* operator->() const { return s; }
-};
-struct TextureHolder {
-    QVD_Texture* t;
-    ~TextureHolder() { QVD_FreeTexture(t); }
-    QVD_Texture* operator->() const { return t; }
-};
-
-uint32_t PixelAt(const QVD_SurfaceOrTexture* s, int x, int y)
-{
-    const int bpp = qvd::surface::BytesPerPixel(s->format);
-    return qvd::surface::LoadPixel(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp, bpp);
-}
-
-void SetPixelAt(QVD_SurfaceOrTexture* s, int x, int y, uint32_t v)
-{
-    const int bpp = qvd::surface::BytesPerPixel(s->format);
-    qvd::surface::StorePixel(static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * bpp, bpp, v);
-}
-
-template <typename F>
-Exception CaughtException(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return Exception("none");
-}
 
 } // namespace
 

@@ -60,6 +60,17 @@ std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nu
     return out;
 }
 
+// The message of the exception of `kind` that reading up to `count` tokens
+// from tk throws.
+std::string ReadError(Tokenizer& tk, int count, uint8_t kind) {
+    return ThrownMessage(
+        [&] {
+            Token t;
+            for (int i = 0; i < count; ++i) tk.GetNextToken(t);
+        },
+        kind);
+}
+
 // The message of the ParseException that reading all of `text` throws
 // (with `fileName` given to the tokenizer when not null).
 std::string LexError(const std::string& text, const LexSetup& setup = nullptr, const char* fileName = nullptr,
@@ -434,12 +445,7 @@ TEST(Tokenizer, MessagesNameTheFileAndLine) {
     ASSERT_NE(f, nullptr);
     Tokenizer tk;
     tk.Open(f, "level3.txt");
-    const std::string message = ThrownMessage(
-        [&] {
-            Token t;
-            for (int i = 0; i < 20; ++i) tk.GetNextToken(t);
-        },
-        kExceptionParse);
+    const std::string message = ReadError(tk, 20, kExceptionParse);
     EXPECT_EQ(message, "ReadStringToken(): End of line reached (file \"level3.txt\", line 2)");
     std::fclose(f);
 }
@@ -480,12 +486,7 @@ TEST(Tokenizer, StreamShorterThanMeasuredThrowsFileIOException) {
     Tokenizer tk;
     tk.Open(f, "shrinking.txt");
     EXPECT_EQ(tk.size, 16u);
-    const std::string message = ThrownMessage(
-        [&] {
-            Token t;
-            for (int i = 0; i < 5; ++i) tk.GetNextToken(t);
-        },
-        kExceptionFileIO);
+    const std::string message = ReadError(tk, 5, kExceptionFileIO);
     EXPECT_EQ(message, "Tokenizer: Read failed (file \"shrinking.txt\", offset 8)");
     std::fclose(f);
 }

@@ -1,5 +1,7 @@
 #include "bank_art.h"
 
+#include "background_art.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -47,18 +49,6 @@ int Pack(const BankSpec& bank, int width, std::vector<FramePlace>* out)
         }
     }
     return y + shelf;
-}
-
-struct Theme {
-    uint32_t deep, mid, light, accent;
-};
-
-Theme ThemeColours(const std::string& theme)
-{
-    if (theme == "water") return {Rgb(6, 24, 60), Rgb(20, 80, 140), Rgb(90, 170, 220), Rgb(230, 250, 255)};
-    if (theme == "cave") return {Rgb(30, 16, 8), Rgb(100, 60, 30), Rgb(170, 120, 70), Rgb(240, 200, 120)};
-    if (theme == "machine") return {Rgb(20, 22, 28), Rgb(80, 88, 100), Rgb(150, 160, 175), Rgb(255, 200, 40)};
-    return {Rgb(2, 2, 16), Rgb(30, 20, 80), Rgb(120, 100, 200), Rgb(255, 255, 255)};
 }
 
 std::string Upper(std::string s)
@@ -315,57 +305,6 @@ void PaintLayerTile(Canvas& c, const Theme& t, const std::string& theme, int i)
     Number(c, i, t.accent);
 }
 
-void PaintBand(Canvas& c, const Theme& t, const std::string& theme, int i)
-{
-    const int w = c.Width(), h = c.Height();
-    const int k = i % 20;
-    c.VerticalGradient(Mix(t.deep, t.mid, k * 12), Mix(t.deep, t.mid, k * 12 + 12));
-    if (theme == "water") {
-        for (int x = 0; x < w; ++x) {
-            const int y = h / 2 + static_cast<int>(std::sin((x + i * 9) * 2 * kPi / 64) * 4);
-            c.Plot(x, y, t.light);
-            c.Plot(x, y + 1, Shade(t.light, 180));
-        }
-    } else if (theme == "cave") {
-        for (int x = 0; x < w; x += 16) {
-            const int hh = 4 + ((x * 7 + i * 13) % 20);
-            c.Rect(x, h - hh, 14, hh, Shade(t.mid, 160));
-        }
-    } else {
-        for (int x = (i * 8) % 32; x < w; x += 32) {
-            c.Rect(x, 0, 4, h, t.mid);
-        }
-        c.Rect(0, h / 2 - 1, w, 2, t.light);
-    }
-    c.Text(2, 2, std::to_string(i), t.accent);
-}
-
-void PaintFar(Canvas& c, const Theme& t, const std::string& theme, int i, uint32_t hash)
-{
-    const int w = c.Width(), h = c.Height();
-    c.VerticalGradient(t.deep, Shade(t.mid, 160));
-    for (int k = 0; k < 60; ++k) {
-        const uint32_t hk = Hash(std::to_string(k), hash + i);
-        c.Plot(hk % w, (hk >> 12) % h, Rgb(220, 220, 255));
-    }
-    if (theme == "cave" || theme == "machine") {
-        for (int x = 0; x < w; x += 48) {
-            const int top = 20 + (Hash(std::to_string(x), hash + i) % 60);
-            c.Rect(x, 0, 40, top, Shade(t.mid, 200));
-            c.Rect(x, h - top, 40, top, Shade(t.mid, 200));
-        }
-    } else if (theme == "water") {
-        for (int y = h / 3; y < h; y += 12) {
-            for (int x = 0; x < w; ++x) {
-                c.Plot(x, y + static_cast<int>(std::sin((x + y * 3) * 2 * kPi / 90) * 3), t.light);
-            }
-        }
-    } else {
-        c.Disc(w / 3 + i * 40, h / 2, h / 4, Rgb(180, 100, 220), Rgb(255, 220, 255));
-    }
-    c.Text(4, 4, "BG " + std::to_string(i), t.accent, 2);
-}
-
 void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int frameNumber, int glyphBase)
 {
     const uint32_t hash = Hash(run.label, Hash(run.animation, 7));
@@ -390,8 +329,7 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
     }
     if (bank.art == "background") {
         if (a == "stars") PaintStar(c, i, run.count, true);
-        else if (run.label == "band") PaintBand(c, theme, bank.theme, i);
-        else PaintFar(c, theme, bank.theme, i, Hash(bank.name));
+        else PaintBackgroundFrame(c, bank.theme, run, i, frameNumber);
         return;
     }
     if (a == "player") { PaintShip(c, i, run.count); return; }
@@ -454,6 +392,29 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
 bool Opaque(uint32_t argb)
 {
     return (argb >> 24) >= 128;
+}
+
+// The longest run of rows of a frame that are opaque all across: the core
+// rectangle of a background frame (all of a full picture, the solid part of
+// a ragged edge, nothing of a frame that is mostly transparent).
+void OpaqueRows(const Image& img, const FramePlace& p, int& top, int& rows)
+{
+    top = 0;
+    rows = 0;
+    int start = 0;
+    for (int y = 0; y <= p.h; ++y) {
+        bool full = y < p.h;
+        for (int x = 0; full && x < p.w; ++x) {
+            full = Opaque(img.At(p.x + x, p.y + y));
+        }
+        if (!full) {
+            if (y - start > rows) {
+                top = start;
+                rows = y - start;
+            }
+            start = y + 1;
+        }
+    }
 }
 
 } // namespace
@@ -529,7 +490,7 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
     const Image img = PaintBank(bank, layout);
     SpbBank out;
     out.streamed = bank.streamed;
-    const bool opaqueArt = bank.art == "picture" || bank.art == "mosaic" || bank.art == "background";
+    const bool opaqueArt = bank.art == "picture" || bank.art == "mosaic";
     const bool spans = bank.spans;
     if (bank.pieces) {
         out.pieces.emplace();
@@ -560,7 +521,14 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),
                                     static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
                                     static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
-            if (opaqueArt) {
+            if (bank.art == "background") {
+                int top = 0, rows = 0;
+                OpaqueRows(img, p, top, rows);
+                fr.cx = 0;
+                fr.cy = static_cast<int16_t>(top);
+                fr.cw = static_cast<int16_t>(rows > 0 ? p.w : 0);
+                fr.ch = static_cast<int16_t>(rows);
+            } else if (opaqueArt) {
                 fr.cx = 0; fr.cy = 0; fr.cw = fr.w; fr.ch = fr.h;
             } else {
                 fr.cx = static_cast<int16_t>(p.w / 4 + 1);
