@@ -235,9 +235,10 @@ inline void FillFastString(uint8_t* d, uint8_t* end, uint32_t p) {
 // copy and fill shape below is written once for every width. The wider
 // structs' members carry their instruction set; the kernels that use them
 // are compiled with it and flattened (ZARN_KERNEL), so that every helper and
-// member is inlined into them and no call remains. The helpers on their own
-// are never emitted, so the vector-argument ABI notes GCC gives for them
-// (-Wpsabi) do not apply.
+// member is inlined into them and no call remains. Registers are loaded and
+// stored through references, never passed or returned by value, so that no
+// helper compiled without the wider instruction set has a vector in its
+// calling convention (clang refuses that; GCC only notes it, -Wpsabi).
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -249,31 +250,31 @@ inline void FillFastString(uint8_t* d, uint8_t* end, uint32_t p) {
 struct V128 {  // every x86-64 processor
     using Reg = __m128i;
     static constexpr size_t kBytes = 16;
-    static Reg LoadU(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static void StoreU(uint8_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-    static void StoreA(uint8_t* p, Reg v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
-    static void Stream(uint8_t* p, Reg v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
-    static Reg Set(uint32_t p) { return _mm_set1_epi32(static_cast<int>(p)); }
+    static void LoadU(Reg& r, const uint8_t* p) { r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void StoreU(uint8_t* p, const Reg& v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void StoreA(uint8_t* p, const Reg& v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void Stream(uint8_t* p, const Reg& v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void Set(Reg& r, uint32_t p) { r = _mm_set1_epi32(static_cast<int>(p)); }
 };
 
 struct V256 {  // processors with AVX2
     using Reg = __m256i;
     static constexpr size_t kBytes = 32;
-    ZARN_AVX2 static Reg LoadU(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    ZARN_AVX2 static void StoreU(uint8_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    ZARN_AVX2 static void StoreA(uint8_t* p, Reg v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
-    ZARN_AVX2 static void Stream(uint8_t* p, Reg v) { _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v); }
-    ZARN_AVX2 static Reg Set(uint32_t p) { return _mm256_set1_epi32(static_cast<int>(p)); }
+    ZARN_AVX2 static void LoadU(Reg& r, const uint8_t* p) { r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    ZARN_AVX2 static void StoreU(uint8_t* p, const Reg& v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    ZARN_AVX2 static void StoreA(uint8_t* p, const Reg& v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+    ZARN_AVX2 static void Stream(uint8_t* p, const Reg& v) { _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v); }
+    ZARN_AVX2 static void Set(Reg& r, uint32_t p) { r = _mm256_set1_epi32(static_cast<int>(p)); }
 };
 
 struct V512 {  // processors with AVX-512
     using Reg = __m512i;
     static constexpr size_t kBytes = 64;
-    ZARN_AVX512 static Reg LoadU(const uint8_t* p) { return _mm512_loadu_si512(p); }
-    ZARN_AVX512 static void StoreU(uint8_t* p, Reg v) { _mm512_storeu_si512(p, v); }
-    ZARN_AVX512 static void StoreA(uint8_t* p, Reg v) { _mm512_store_si512(p, v); }
-    ZARN_AVX512 static void Stream(uint8_t* p, Reg v) { _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v); }
-    ZARN_AVX512 static Reg Set(uint32_t p) { return _mm512_set1_epi32(static_cast<int>(p)); }
+    ZARN_AVX512 static void LoadU(Reg& r, const uint8_t* p) { r = _mm512_loadu_si512(p); }
+    ZARN_AVX512 static void StoreU(uint8_t* p, const Reg& v) { _mm512_storeu_si512(p, v); }
+    ZARN_AVX512 static void StoreA(uint8_t* p, const Reg& v) { _mm512_store_si512(p, v); }
+    ZARN_AVX512 static void Stream(uint8_t* p, const Reg& v) { _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v); }
+    ZARN_AVX512 static void Set(Reg& r, uint32_t p) { r = _mm512_set1_epi32(static_cast<int>(p)); }
 };
 
 // --- Shapes shared by all widths --------------------------------------------
@@ -283,8 +284,9 @@ struct V512 {  // processors with AVX-512
 template <typename V, size_t... I>
 inline void CopyEnds(const uint8_t* s, uint8_t* d, size_t n, std::index_sequence<I...>) {
     constexpr size_t w = V::kBytes, k = sizeof...(I);
-    const typename V::Reg head[k] = {V::LoadU(s + I * w)...};
-    const typename V::Reg tail[k] = {V::LoadU(s + n - (k - I) * w)...};
+    typename V::Reg head[k], tail[k];
+    (V::LoadU(head[I], s + I * w), ...);
+    (V::LoadU(tail[I], s + n - (k - I) * w), ...);
     (V::StoreU(d + I * w, head[I]), ...);
     (V::StoreU(d + n - (k - I) * w, tail[I]), ...);
 }
@@ -298,7 +300,11 @@ inline void CopyEnds(const uint8_t* s, uint8_t* d, size_t n) {
 template <typename V, bool Stream>
 inline void CopyBlock(const uint8_t* s, uint8_t* d) {
     constexpr size_t w = V::kBytes;
-    const typename V::Reg a = V::LoadU(s), b = V::LoadU(s + w), c = V::LoadU(s + 2 * w), e = V::LoadU(s + 3 * w);
+    typename V::Reg a, b, c, e;
+    V::LoadU(a, s);
+    V::LoadU(b, s + w);
+    V::LoadU(c, s + 2 * w);
+    V::LoadU(e, s + 3 * w);
     if constexpr (Stream) {
         V::Stream(d, a);
         V::Stream(d + w, b);
@@ -325,9 +331,12 @@ inline void CopyBlocks(const uint8_t* s, uint8_t* d, size_t n) {
         RepMovsb(d, s, n);
         return;
     }
-    const typename V::Reg head = V::LoadU(s);
-    const typename V::Reg t0 = V::LoadU(s + n - 4 * w), t1 = V::LoadU(s + n - 3 * w);
-    const typename V::Reg t2 = V::LoadU(s + n - 2 * w), t3 = V::LoadU(s + n - w);
+    typename V::Reg head, t0, t1, t2, t3;
+    V::LoadU(head, s);
+    V::LoadU(t0, s + n - 4 * w);
+    V::LoadU(t1, s + n - 3 * w);
+    V::LoadU(t2, s + n - 2 * w);
+    V::LoadU(t3, s + n - w);
     const size_t skew = w - (reinterpret_cast<uintptr_t>(d) & (w - 1));
     const uint8_t* ps = s + skew;
     uint8_t* pd = d + skew;
@@ -351,7 +360,7 @@ inline void CopyBlocks(const uint8_t* s, uint8_t* d, size_t n) {
 
 // K registers of v from p on.
 template <typename V, bool Aligned, size_t... I>
-inline void StoreRun(uint8_t* p, typename V::Reg v, std::index_sequence<I...>) {
+inline void StoreRun(uint8_t* p, const typename V::Reg& v, std::index_sequence<I...>) {
     if constexpr (Aligned) {
         (V::StoreA(p + I * V::kBytes, v), ...);
     } else {
@@ -360,7 +369,7 @@ inline void StoreRun(uint8_t* p, typename V::Reg v, std::index_sequence<I...>) {
 }
 
 template <typename V, size_t K, bool Aligned = false>
-inline void StoreRun(uint8_t* p, typename V::Reg v) {
+inline void StoreRun(uint8_t* p, const typename V::Reg& v) {
     StoreRun<V, Aligned>(p, v, std::make_index_sequence<K>{});
 }
 
@@ -368,7 +377,8 @@ inline void StoreRun(uint8_t* p, typename V::Reg v) {
 // with the pattern p.
 template <typename V, size_t K>
 inline void FillEnds(uint8_t* d, uint8_t* end, uint32_t p) {
-    const typename V::Reg v = V::Set(p);
+    typename V::Reg v;
+    V::Set(v, p);
     StoreRun<V, K>(d, v);
     StoreRun<V, K>(end - K * V::kBytes, v);
 }
@@ -382,7 +392,8 @@ template <typename V, size_t Head, bool LineTail>
 inline void FillBlocks(uint8_t* d, size_t filled, uint32_t p) {
     constexpr size_t w = V::kBytes, block = 4 * w;
     uint8_t* const end = d + filled;
-    const typename V::Reg v = V::Set(p);
+    typename V::Reg v;
+    V::Set(v, p);
     StoreRun<V, Head>(d, v);
     StoreRun<V, 4>(end - block, v);
     if (filled <= Head * w + block) return;
@@ -391,7 +402,8 @@ inline void FillBlocks(uint8_t* d, size_t filled, uint32_t p) {
         return;
     }
     uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + Head * w) & ~uintptr_t{w - 1});
-    const typename V::Reg va = V::Set(RotatePattern(p, static_cast<uintptr_t>(a - d)));
+    typename V::Reg va;
+    V::Set(va, RotatePattern(p, static_cast<uintptr_t>(a - d)));
     uint8_t* const stop = end - block;
     if constexpr (LineTail) {
         for (; stop - a >= static_cast<ptrdiff_t>(block); a += block) StoreRun<V, 4, true>(a, va);
@@ -530,8 +542,11 @@ ZARN_AVX512 ZARN_KERNEL void Avx512Copy(const void* source, void* destination, s
     if (__builtin_expect(n - 32 <= 96, 1)) {
         const size_t second = n < 64 ? n - 32 : 32;  // 32 bytes on, or the tail
         const size_t third = n < 64 ? 0 : n - 64;    // 64 bytes back, or the head
-        const __m256i a = V256::LoadU(s), b = V256::LoadU(s + second);
-        const __m256i c = V256::LoadU(s + third), e = V256::LoadU(s + n - 32);
+        __m256i a, b, c, e;
+        V256::LoadU(a, s);
+        V256::LoadU(b, s + second);
+        V256::LoadU(c, s + third);
+        V256::LoadU(e, s + n - 32);
         V256::StoreU(d, a);
         V256::StoreU(d + second, b);
         V256::StoreU(d + third, c);
