@@ -1,6 +1,7 @@
 #include "bank_fixture.h"
 
-#include <png.h>
+#include "png_snapshot.h"
+
 
 #include <cstdio>
 #include <stdexcept>
@@ -120,34 +121,7 @@ std::vector<uint32_t> RenderTest::Present()
 
 void SavePng(const std::filesystem::path& file, const std::vector<uint32_t>& frame, int width, int height)
 {
-    std::FILE* f = std::fopen(file.string().c_str(), "wb");
-    if (!f) {
-        throw std::runtime_error("cannot write " + file.string());
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        throw std::runtime_error("png write failed");
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = frame[size_t(y) * width + x];
-            row[size_t(x) * 3] = uint8_t(c >> 16);
-            row[size_t(x) * 3 + 1] = uint8_t(c >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    testing_support::SaveRgbPng(file, frame, width, height);
 }
 
 } // namespace banks_test

@@ -6,8 +6,6 @@
 // The frames are saved as PNGs beside the test for a look at them.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -24,6 +22,7 @@
 #include "levelrun/level_run.h"
 #include "levelrun/level_state.h"
 #include "library_fixture.h"
+#include "png_snapshot.h"
 #include "render/render_passes.h"
 #include "save/options.h"
 #include "vantrel_qvd.h"
@@ -37,34 +36,7 @@ constexpr int kW = 640, kH = 480;
 
 void SavePng(const fs::path& file, const std::vector<uint32_t>& frame)
 {
-    std::FILE* f = std::fopen(file.string().c_str(), "wb");
-    if (!f) {
-        throw std::runtime_error("cannot write " + file.string());
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        throw std::runtime_error("png write failed");
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(kW) * 3);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const uint32_t c = frame[size_t(y) * kW + x];
-            row[size_t(x) * 3] = uint8_t(c >> 16);
-            row[size_t(x) * 3 + 1] = uint8_t(c >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    testing_support::SaveRgbPng(file, frame, kW, kH);
 }
 
 struct Coverage {

@@ -1,8 +1,9 @@
 // Test helper: renders the busy frame of the raster benchmark and saves it
 // as an RGB PNG, to look at. Usage: raster_busy_png <file.png>
-#include <png.h>
+#include "png_snapshot.h"
 
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "busy_scene.h"
@@ -22,36 +23,12 @@ int main(int argc, char** argv)
     raster_test::QueueBusyFrame(scene);
     qvd::render::FlushFrame();
 
-    FILE* f = std::fopen(argv[1], "wb");
-    if (f == nullptr) {
-        std::perror(argv[1]);
+    try {
+        testing_support::SaveRgbPng(argv[1], device.Colour(), device.Width(), device.Height(), device.ColourPitch());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        std::fprintf(stderr, "PNG write failed\n");
-        std::fclose(f);
-        return 1;
-    }
-    png_init_io(png, f);
-    const int w = device.Width(), h = device.Height();
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* src = device.Colour() + static_cast<size_t>(y) * device.ColourPitch();
-        for (int x = 0; x < w; ++x) {
-            row[static_cast<size_t>(x) * 3 + 0] = static_cast<png_byte>(src[x] >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(src[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     qvd::render::ReleaseRendering();
     return 0;
 }

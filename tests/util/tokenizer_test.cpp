@@ -40,16 +40,21 @@ using LexSetup = std::function<void(Tokenizer&)>;
 // bytes in place.
 enum class Source { Stream, Memory };
 
-// All tokens of `text` up to and including the end of the file.
-std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nullptr,
-                             Source source = Source::Stream) {
-    MemoryStream stream(text);
-    Tokenizer tk;
+// Opens `text` from the stream over it or from memory.
+void OpenText(Tokenizer& tk, MemoryStream& stream, const std::string& text, Source source) {
     if (source == Source::Memory) {
         tk.OpenMemory(text.data(), static_cast<uint32_t>(text.size()));
     } else {
         tk.Open(stream.get());
     }
+}
+
+// All tokens of `text` up to and including the end of the file.
+std::vector<std::string> Lex(const std::string& text, const LexSetup& setup = nullptr,
+                             Source source = Source::Stream) {
+    MemoryStream stream(text);
+    Tokenizer tk;
+    OpenText(tk, stream, text, source);
     if (setup) setup(tk);
     std::vector<std::string> out;
     Token t;
@@ -355,11 +360,7 @@ TEST(Tokenizer, ZeroBytesStayInTokenText) {
     for (const Source source : {Source::Stream, Source::Memory}) {
         MemoryStream stream(text);
         Tokenizer tk;
-        if (source == Source::Memory) {
-            tk.OpenMemory(text.data(), static_cast<uint32_t>(text.size()));
-        } else {
-            tk.Open(stream.get());
-        }
+        OpenText(tk, stream, text, source);
         Token t;
         tk.GetNextToken(t);
         ASSERT_EQ(t.type, TokenType::Name);
