@@ -133,7 +133,7 @@ void React(GameObject& o, ShotBox& box)
         passes = true;
         break;
     case 27:
-        throw Exception("CollideShotsWithEnemies(): the pod's weapon row in the shot list");
+        throw Exception(); // the pod's row is never in the shot list
     default:
         break;
     }
@@ -198,7 +198,7 @@ void CollideShotsWithEnemies()
 
     for (GameObject* o = Objects.tail; o != nullptr; o = o->previous) {
         if (NearCoordinateLimits(*o)) {
-            throw Exception("CollideShotsWithEnemies(): an object near the 16-bit coordinate limits");
+            throw Exception(); // the pass works on 16-bit pixel boxes
         }
     }
 

@@ -20,6 +20,7 @@ constexpr TweakEntry kEntries[] = {
     TwInt("hud_score_y", GameTweak.hud_score_y, 10),
     TwSpeedList("boss_music_fade_speed", GameTweak.boss_music_fade_speed, 32, "Levelmusik-Fade-Out, Bossmusik-Fade-In, Bossmusik-Fade-Out"),
     TwSpeed("checkpoint_music_fade_in_speed", GameTweak.checkpoint_music_fade_in_speed, 64),
+    TwTime("kamikaze_sfx_time", GameTweak.kamikaze_sfx_time, 8),
 };
 
 const TweakGroupDef kGroup{"game", kEntries};

@@ -1,4 +1,5 @@
-// Game-wide tuning: front-end switches, the HUD layout, delays and music fades.
+// Game-wide tuning: front-end switches, the HUD layout, delays, music fades and
+// the kamikaze sound repeat.
 // The tweak group "game"; the table that describes it is in game_tweak.cpp.
 #pragma once
 
@@ -19,6 +20,7 @@ struct GameTweakVars {
     int32_t hud_score_y;
     std::array<int32_t, 3> boss_music_fade_speed;
     int32_t checkpoint_music_fade_in_speed;
+    int32_t kamikaze_sfx_time; // frames between the repeats of the kamikaze sound
 };
 
 extern GameTweakVars GameTweak;

@@ -2,6 +2,7 @@
 #include "sound/sfx.h"
 #include "math/fixed.h"
 #include "levelrun/call_trace.h"
+#include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
 #include "objects/objects.h"
@@ -35,18 +36,24 @@ ObjectListCursor::~ObjectListCursor() { g_cursors = outer_; }
 
 GameObject* ObjectListCursor::Next()
 {
-    GameObject* o = pending_;
-    if (o) {
-        pending_ = dir_ == Forward ? o->next : o->previous;
-    }
+    // The link of the object just visited is read only now, after its
+    // handler has run, so that whatever it linked behind itself is reached.
+    GameObject* o = current_ ? (dir_ == Forward ? current_->next : current_->previous) : pending_;
+    current_ = o;
+    pending_ = nullptr;
     return o;
 }
 
 void ObjectListCursor::OnUnlink(GameObject& record)
 {
     for (ObjectListCursor* c = g_cursors; c; c = c->outer_) {
-        if (c->pending_ == &record) {
-            c->pending_ = c->dir_ == Forward ? record.next : record.previous;
+        GameObject* link = c->dir_ == Forward ? record.next : record.previous;
+        if (c->current_ == &record) {
+            // Its links may be rewritten if the record is taken again.
+            c->current_ = nullptr;
+            c->pending_ = link;
+        } else if (!c->current_ && c->pending_ == &record) {
+            c->pending_ = link;
         }
     }
 }
@@ -339,6 +346,8 @@ int GetObjectBankSlot(const GameObject& o)
     return o.bankSlot;
 }
 
+SpriteBank& GetObjectBank(const GameObject& o) { return SpriteBanks[GetObjectBankSlot(o)]; }
+
 // ---- the pass --------------------------------------------------------------
 
 void UpdateObjects(ObjectPool& pool)
@@ -367,7 +376,7 @@ void UpdateObjects(ObjectPool& pool)
     if (LevelObjects.kamikazeTimer != 0) {
         if (--LevelObjects.kamikazeTimer == 0 && LevelObjects.kamikazeCount > 0) {
             if (--LevelObjects.kamikazeCount != 0) {
-                LevelObjects.kamikazeTimer = static_cast<uint8_t>(TweakKamikazeSfxTime_Stub());
+                LevelObjects.kamikazeTimer = static_cast<uint8_t>(GameTweak.kamikaze_sfx_time);
             }
             TraceCall("PlaySfx");
             PlaySfx(SfxKamikaze, LevelObjects.kamikazeX, 255);

@@ -6,6 +6,8 @@
 #include "objects/level_object_state.h"
 #include "objects/object_types.h"
 
+struct SpriteBank;
+
 // Takes the lowest free slot, marks and counts it; not linked, not
 // initialised. nullptr when the pool is full.
 GameObject* AllocObject();
@@ -37,7 +39,10 @@ bool RemoveObject(GameObject& object);
 void RemoveObjectWithFollowers(GameObject& object, int n);
 
 GameObject* GetPartObject(GameObject& object, int i);
+// The object's bank slot, and the sprite bank in it (fatal error 21 for a
+// slot of 34 or more).
 int GetObjectBankSlot(const GameObject& object);
+SpriteBank& GetObjectBank(const GameObject& object);
 
 // The logic step's object pass.
 void UpdateObjects(ObjectPool& pool);
@@ -47,9 +52,10 @@ void ResetObjectPool(ObjectPool& pool);
 // object system, at every start and restart of a level.
 void ResetObjects(ObjectPool& pool);
 
-// Walks of the update list register a cursor, so that removing any object
-// during the walk (itself, its successor, or one far away) never skips an
-// object or ends the walk early.
+// Walks of the update list register a cursor. The walk moves on through the
+// link the visited object holds once its handler has returned; removing any
+// object during the walk (itself, its successor, or one far away) never
+// skips an object or ends the walk early.
 class ObjectListCursor {
 public:
     enum Direction { Forward, Backward };
@@ -63,7 +69,8 @@ public:
     static void OnUnlink(GameObject& record);
 
 private:
-    GameObject* pending_;
+    GameObject* current_ = nullptr; // visited last; still linked
+    GameObject* pending_;           // the next one when current_ is null
     Direction dir_;
     ObjectListCursor* outer_;
 };

@@ -5,6 +5,7 @@
 
 #include "level/level.h"
 #include "levelrun/level_state.h"
+#include "math/fixed.h"
 #include "objects/game_object.h"
 #include "objects/object_types.h"
 #include "render/render_passes.h"
@@ -101,6 +102,12 @@ void ShowChains()
     }
 }
 
+// A debug bar's width: value x 640 / full, held to the screen's width.
+int32_t BarWidth(int64_t value, int64_t full)
+{
+    return int32_t(std::clamp<int64_t>(SafeDiv64(value * 640, full), 0, 640));
+}
+
 GameObject* FirstBoss()
 {
     for (GameObject& o : Objects.records) {
@@ -125,11 +132,11 @@ void DebugOverlay()
     if (f.showChains) {
         ShowChains();
     }
-    if (f.showPodSlice && PodSliceMax_Stub > 0) {
+    if (f.showPodSlice) {
         QVD_SetZ(130050);
         QVD_DrawRect(QVGR::Rect{0, 440, 640, 20}, kBlack);
         QVD_SetZ(130060);
-        QVD_DrawRect(QVGR::Rect{0, 440, int32_t(int64_t(PodSlice_Stub) * 640 / PodSliceMax_Stub), 20},
+        QVD_DrawRect(QVGR::Rect{0, 440, BarWidth(PodSlice_Stub, PodSliceMax_Stub), 20},
                      0xFF90A0B8u);
         QVD_SetZ(130070);
         Ticks(440);
@@ -137,10 +144,10 @@ void DebugOverlay()
     }
     if (f.showBossEnergy) {
         const int32_t full = BossEnergyTweak_Stub[LevelIndex % 6];
-        if (GameObject* boss = FirstBoss(); boss && full > 0) {
+        if (GameObject* boss = FirstBoss()) {
             QVD_DrawRect(QVGR::Rect{0, 460, 640, 20}, kBlack);
             Step(2);
-            QVD_DrawRect(QVGR::Rect{0, 460, int32_t(int64_t(boss->Energy()) * 640 / full), 20}, 0xFFFFFF00u);
+            QVD_DrawRect(QVGR::Rect{0, 460, BarWidth(boss->Energy(), full), 20}, 0xFFFFFF00u);
             Step(2);
             Ticks(460);
         }

@@ -7,6 +7,7 @@
 #include "levelrun/level2_tweak.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level_tweak.h"
+#include "math/fixed.h"
 #include "render/render_passes.h"
 #include "render/stubs_render.h"
 #include "save/options.h"
@@ -146,8 +147,6 @@ void GradientColumns(const GradientColumn* columns, int count, int32_t x, uint32
         }
     }
 }
-
-int32_t SafeDiv(int64_t a, int64_t b) { return int32_t(a / (b == 0 ? 1 : b)); }
 
 } // namespace
 

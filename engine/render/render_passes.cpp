@@ -245,8 +245,9 @@ void CopyStreamedFrames()
             SpriteBank& b = FindSpriteBank(kBankGripas);
             const int n = GripasFrame;
             CopyBankFrame(n, b.slotIndex);
-            if (n + 198 < kMaxFrames && n + 30 < kMaxFrames) {
-                b.frames[n + 30].tx = b.frames[n + 198].tx;
+            // the twin frame n + 30 draws 198 px right of the copied frame
+            if (n + 30 < kMaxFrames) {
+                b.frames[n + 30].tx = uint16_t(b.frames[n].tx + 198);
                 b.frames[n + 30].ty = 0;
             }
         }

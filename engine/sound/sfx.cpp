@@ -80,8 +80,9 @@ void CheckSlot(int slot)
     }
 }
 
-// Volumes of the game's calls are 0..255; larger ones are taken as 255.
-int32_t ClampVolume(int32_t volume) { return std::clamp<int32_t>(volume, 0, 255); }
+// Volumes of the game's calls are 0..255, and 256 for explosions at full
+// level (still at most 255 after the shift); larger ones are taken as 256.
+int32_t ClampVolume(int32_t volume) { return std::clamp<int32_t>(volume, 0, 256); }
 
 void ClearSlots()
 {

@@ -75,16 +75,6 @@ void SetInputScript_Stub(uint32_t (*script)(uint32_t frame));
 // Moves the script to its next frame (called by LibUpdateInput).
 void AdvanceInputScript_Stub();
 
-// ---- tuning (replaced by the tweak variables) ----------------------------------
-
-// `game.kamikaze_sfx_time` (time, default 8): the key is missing from the
-// tuning group "game" so far; replaced by GameTweak.kamikaze_sfx_time.
-struct TweakValues_Stub {
-    int32_t kamikazeSfxTime = 8;
-};
-extern TweakValues_Stub Tweak_Stub;
-int32_t TweakKamikazeSfxTime_Stub();
-
 // ---- debug menu, cards, front end, pause -----------------------------------
 
 // The debug menu's state: closed at its root after set-up; "Stop enemies"

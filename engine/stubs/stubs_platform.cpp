@@ -37,9 +37,6 @@ void AdvanceInputScript_Stub()
     }
 }
 
-TweakValues_Stub Tweak_Stub{};
-int32_t TweakKamikazeSfxTime_Stub() { return Tweak_Stub.kamikazeSfxTime; }
-
 DebugMenu_Stub DebugMenuState_Stub{};
 bool DebugStopEnemies_Stub() { return DebugMenuState_Stub.stopEnemies; }
 void SetUpDebugMenu_Stub()

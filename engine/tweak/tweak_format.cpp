@@ -507,6 +507,14 @@ void ReadBlock(TweakReader& r, bool topLevel, TweakList list, const char* groupN
         }
     }
     for (;;) {
+        if (r.tokenizer().endPassed) {
+            // A failed value line took the end of the file: the same as
+            // meeting it here (no "File end passed" from the tokenizer).
+            if (topLevel) {
+                return;
+            }
+            r.Structural("Tweak file: end of file inside a group");
+        }
         Token& tok = r.Next();
         switch (tok.type) {
         case TokenType::LineEnd:

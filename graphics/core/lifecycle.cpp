@@ -475,6 +475,7 @@ void QVD_Init()
     }
     s.title.Assign("");
     s.device.reset();
+    RenderLibraryInit();
     InitMemoryRoutines(g_memory_routines);
     {
         s.mutex.Create();

@@ -11,10 +11,12 @@ namespace qvd::core {
 void RenderDeviceCreated(raster::Device& device) { qvd::render::ResetRendering(&device); }
 void RenderDeviceReleasing() { qvd::render::ReleaseRendering(); }
 void RenderFlushFrame() { qvd::render::FlushFrame(); }
+void RenderLibraryInit() { qvd::render::ClearRenderTarget(); }
 #else
 void RenderDeviceCreated(raster::Device&) {}
 void RenderDeviceReleasing() {}
 void RenderFlushFrame() {}
+void RenderLibraryInit() {}
 #endif
 
 }  // namespace qvd::core

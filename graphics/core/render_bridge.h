@@ -12,5 +12,7 @@ namespace qvd::core {
 void RenderDeviceCreated(raster::Device& device);
 void RenderDeviceReleasing();
 void RenderFlushFrame();
+// QVD_Init: no render target and no target size yet.
+void RenderLibraryInit();
 
 }  // namespace qvd::core

@@ -501,7 +501,8 @@ public:
 
     QVD_Font();
     ~QVD_Font();  // = Free
-    QVD_Font(const QVD_Font&) = default;
+    // A copy shares the glyph store but never owns it, as with assignment.
+    QVD_Font(const QVD_Font& other) : QVD_Font() { *this = other; }
     static void* operator new(std::size_t size);
     static void operator delete(void* block);
     QVD_Font& operator=(const QVD_Font& other);

@@ -63,6 +63,15 @@ void ReleaseRendering()
     f.resend = true;
 }
 
+void ClearRenderTarget()
+{
+    FrameState& f = Frame();
+    f.target = nullptr;
+    f.target_width = 0;
+    f.target_height = 0;
+    f.resend = true;
+}
+
 void FlushFrame()
 {
     Frame().queue.Flush();

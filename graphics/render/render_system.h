@@ -19,6 +19,9 @@ namespace qvd::render {
 
 void ResetRendering(raster::Device* device);
 void ReleaseRendering();
+// No render target and no target size (QVD_Init): until a device exists the
+// clip rectangle has no target to be cut to.
+void ClearRenderTarget();
 // Draws everything queued and empties the queue.
 void FlushFrame();
 // Flushes when a queued batch refers to the texture (as sampled texture or

@@ -115,7 +115,7 @@ TEST_F(StreamedTest, GripasFramesMoveTheirTwinToTheCopiedPosition)
     zarn_writers::SpbBank g = banks_test::SimpleBank(240);
     g.hitBoxes.resize(240);
     g.streamed = true;
-    g.frames[199].tx = 198;
+    g.frames[199].tx = 77; // frame n + 198: not where the twin goes
     WriteBank(kBankGripas, g);
     LoadBankById(kBankGripas, 0);
     LevelIndex = 1;
@@ -599,15 +599,25 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     EXPECT_EQ(At(f, 100, 470), 0xFFFFFF00u);  // the boss: 250 of 1000 = 160 px
     EXPECT_EQ(At(f, 170, 470), 0xFF000000u);
     EXPECT_EQ(At(f, 100, 100), 0xFF808080u);
-    // a zero slice_max or boss energy draws no bar instead of dividing by it
+    // a zero slice_max or boss energy divides by 1: the bars are drawn,
+    // held to the screen's width
     DebugOverlayFlags_Stub_Values.showPodSlice = true;
+    DebugOverlayFlags_Stub_Values.showBossEnergy = true;
     PodSliceMax_Stub = 0;
+    Objects.records[0].type = 164;
+    Objects.records[0].SetEnergy(1);
+    BossEnergyTweak_Stub[LevelIndex % 6] = 0;
     BeginFrame(0xFF808080u);
     DebugOverlay();
     const auto g = Present();
+    Objects.records[0] = saved;
     DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
     PodSliceMax_Stub = 100;
-    EXPECT_EQ(At(g, 100, 450), 0xFF808080u);
+    BossEnergyTweak_Stub[LevelIndex % 6] = 1000;
+    EXPECT_EQ(At(g, 100, 450), 0xFF90A0B8u);
+    EXPECT_EQ(At(g, 639, 450), 0xFF90A0B8u);
+    EXPECT_EQ(At(g, 100, 470), 0xFFFFFF00u);
+    EXPECT_EQ(At(g, 639, 470), 0xFFFFFF00u);
 }
 
 } // namespace

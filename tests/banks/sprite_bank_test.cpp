@@ -483,6 +483,18 @@ TEST_F(BankTest, SectionTexturesUploadInBudgetedSteps)
     EXPECT_EXCEPTION(FreeBankTexture(99));
 }
 
+TEST_F(BankTest, ABankLoadedWithItsTextureCannotRemakeItOnceFreed)
+{
+    // target 0 decodes straight into the texture: no surface stays behind
+    WriteBank(kMisc1, SimpleBank(1));
+    const int slot = LoadBankById(kMisc1, 0);
+    EXPECT_EQ(SpriteBanks[slot].surface, nullptr);
+    FreeBankTexture(kMisc1);
+    EXPECT_FATAL(MakeBankTexture(slot), 21, 0);
+    EXPECT_EQ(SpriteBanks[slot].texture, nullptr);
+    EXPECT_EQ(TexturePoolCount(), 0);
+}
+
 uint16_t StreamPattern(int x, int y) { return x >= 64 && y < 32 ? 0xF0F0 : 0xF00F; }
 
 TEST_F(BankTest, StreamedBankCopiesAFrameToTheTextureCorner)

@@ -211,6 +211,44 @@ TEST_F(PrimitiveTest, TurnedFramesRunTheTextureAlongTheScreenColumns)
     EXPECT_EQ(At(f, 333, 110), 0xFF000000u);
 }
 
+TEST_F(PrimitiveTest, FlippedFramesRunUpwardFromTheirTopRow)
+{
+    // frame 1 over the red-blue edge: texture rows 48..63 red, 64..79 blue
+    BankFrame& f = SpriteBanks[12].frames[1];
+    f = BankFrame{};
+    f.tx = 0;
+    f.ty = 48;
+    f.w = 32;
+    f.h = 32;
+    f.oy = 4; // the top row lands at y - oy
+    DrawFrameFlipped(1, 100, 204, kWhite, 0); // rows 168..199, red at the bottom
+    const auto p = Present();
+    EXPECT_TRUE(Near(At(p, 110, 198), 0xFFFF0000u)) << std::hex << At(p, 110, 198);
+    EXPECT_TRUE(Near(At(p, 110, 185), 0xFFFF0000u)) << std::hex << At(p, 110, 185);
+    EXPECT_TRUE(Near(At(p, 110, 182), 0xFF0000FFu)) << std::hex << At(p, 110, 182);
+    EXPECT_TRUE(Near(At(p, 110, 169), 0xFF0000FFu)) << std::hex << At(p, 110, 169);
+    EXPECT_EQ(At(p, 110, 201), 0xFF000000u);
+    EXPECT_EQ(At(p, 110, 166), 0xFF000000u);
+}
+
+TEST_F(PrimitiveTest, GradientCornersTakeTheTableRowsOfTheFramesEdges)
+{
+    // rows 0..239 clear (alpha 0: the caller's colour), rows 240.. opaque
+    // white (alpha 255: only the table's colour, added)
+    uint32_t table[60];
+    for (int i = 0; i < 60; ++i) {
+        table[i] = i < 30 ? 0x00000000u : 0xFFFFFFFFu;
+    }
+    DrawFrameGradient(1, kWhite, table, 100, 220); // green frame, rows 220..251
+    const auto p = Present();
+    auto green = [&](int y) { return int((At(p, 110, y) >> 8) & 255); };
+    EXPECT_GE(green(220), 240);            // colour A white: (255 * 127 + 64) >> 7
+    EXPECT_NEAR(green(251), 126, 6);       // colour B white only: mixed 63
+    EXPECT_GT(green(228), green(244));
+    EXPECT_EQ(At(p, 110, 219), 0xFF000000u);
+    EXPECT_EQ(At(p, 110, 252), 0xFF000000u);
+}
+
 TEST_F(PrimitiveTest, FoggedStripsSplitBetweenTheCoreAndTheSpriteVariants)
 {
     std::memset(FogMap, 0, sizeof FogMap);

@@ -45,6 +45,13 @@ TEST(FontObject, ACopyDrawsFromTheSameStoreButNeverFreesIt)
         EXPECT_EQ(copy.glyphs['A' - 32].texX, f->glyphs['A' - 32].texX);
     }
     EXPECT_EQ(qvd::surface::TexturesInPool(), textures + 1);
+    {
+        const QVD_Font constructed(*f);  // copy construction shares the same way
+        EXPECT_EQ(constructed.store, f->store);
+        EXPECT_EQ(constructed.storeOwned, 0);
+        EXPECT_EQ(constructed.glyphs['A' - 32].advance, f->glyphs['A' - 32].advance);
+    }
+    EXPECT_EQ(qvd::surface::TexturesInPool(), textures + 1);
     // Creating again into the same font frees the old store first.
     ASSERT_TRUE(f->Create(String(fonts.Path("font.ttf").c_str()), 21, 100, static_cast<QVD_FONT_LOAD_MODE>(8)));
     EXPECT_EQ(qvd::surface::TexturesInPool(), textures + 1);

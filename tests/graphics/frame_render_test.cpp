@@ -50,6 +50,32 @@ TEST_F(FrameRenderTest, ModeSetUpAndRestoreResetTheDrawingState)
     EXPECT_EQ(QVD_GetRenderState(QVD_RS_ALPHAREF), 128u);
 }
 
+// QVD_Init forgets the render target and its size: a clip rectangle set
+// before the next video mode is not cut to the old screen.
+TEST_F(FrameRenderTest, InitClearsTheRenderTargetAndItsSize)
+{
+    QVD_Init();
+    OpenWindowed();
+    QVD_SetClipRect(QVGR::Rect{600, 0, 100, 100});
+    QVGR::Rect clip{};
+    QVD_GetClipRect(clip);
+    EXPECT_EQ(clip.w, 40);  // cut to the 640-pixel screen
+    QVD_Quit();
+
+    QVD_Init();
+    EXPECT_EQ(QVD_CurrentRenderTarget(), nullptr);
+    QVD_SetClipRect(QVGR::Rect{600, 0, 100, 100});
+    QVD_GetClipRect(clip);
+    EXPECT_EQ(clip.x, 600);
+    EXPECT_EQ(clip.w, 100);
+    EXPECT_EQ(clip.h, 100);
+    OpenWindowed();
+    QVD_GetClipRect(clip);
+    EXPECT_EQ(clip.x, 0);
+    EXPECT_EQ(clip.w, 640);
+    EXPECT_EQ(clip.h, 480);
+}
+
 TEST_F(FrameRenderTest, NextFrameDrawsTheQueueThenPresents)
 {
     QVD_Init();

@@ -206,6 +206,23 @@ TEST_F(CollisionTest, MoveAgainstBothMapsLeavesAStepObjectItStandsIn)
     EXPECT_EQ(inside.x >> 9, 320);
 }
 
+TEST_F(CollisionTest, MoveAgainstBothMapsVertically)
+{
+    ColMapSetRectStep(ActiveLevel, 200, 100, 64, 64); // y 100..163
+    // Falling onto the step block: its top row stops the box.
+    Drawable d = Rec(kSlotA, 0, 210, 50);
+    EXPECT_EQ(MoveAgainstBothMaps(d, 0, 40 * 512), kStoppedY);
+    EXPECT_EQ(d.y >> 9, 68);
+    // Standing inside it: the box rises out freely, up to the level's ceiling.
+    Drawable inside = Rec(kSlotA, 0, 210, 120);
+    EXPECT_EQ(MoveAgainstBothMaps(inside, 0, -110 * 512), kStoppedY);
+    EXPECT_EQ(inside.y >> 9, 16);
+    // Rising into the block from below stops at its bottom row.
+    Drawable below = Rec(kSlotA, 0, 210, 200);
+    EXPECT_EQ(MoveAgainstBothMaps(below, 0, -60 * 512), kStoppedY);
+    EXPECT_EQ(below.y >> 9, 164);
+}
+
 TEST_F(CollisionTest, RandomHitPoint)
 {
     const Drawable a = Rec(kSlotA, 2, 100, 100);

@@ -199,7 +199,15 @@ TEST_F(LevelFileTest, LevelSixClearsItsGap)
     Load(5);
     EXPECT_FALSE(ColMapTestRect(ActiveLevel, 7156, 440, 150, 39));
     EXPECT_TRUE(ColMapTestRect(ActiveLevel, 7100, 440, 8, 8));
+    EXPECT_TRUE(ColMapTestRect(ActiveLevel, 7312, 440, 8, 8));
+    // The gap is part of the map as loaded: a restart keeps it open.
+    ColMapSetRect(ActiveLevel, 7156, 440, 150, 39);
+    LevelResetTo(ActiveLevel, 0);
     EXPECT_FALSE(ColMapTestRect(ActiveLevel, 7156, 440, 150, 39));
+    // Another level index leaves the same map closed.
+    WriteLevel(5, spec);
+    Load(4);
+    EXPECT_TRUE(ColMapTestRect(ActiveLevel, 7156, 440, 150, 39));
 }
 
 TEST_F(LevelFileTest, MissingFileIsFatal29WithTheLevelIndex)
@@ -403,6 +411,17 @@ TEST_F(LevelFileTest, DrawingPlacesRecordsBeyond8192PixelsCorrectly)
     EXPECT_EQ(L::At(f, 110, 44), 0u);
     EXPECT_NE(L::At(f, 200, 55), 0u); // record 10200
     EXPECT_EQ(L::At(f, 310, 70), 0u); // frame 9: not drawn
+    // A texture whose upload has not finished draws nothing either, and
+    // the pieces variant does not stop on it.
+    SpriteBanks[5].textureReady = 0;
+    spine_banks::HeadlessLibrary::BeginFrame();
+    QVD_SetZ(123);
+    LevelDrawLayers(2, 7, -1, 0x02, true);
+    LevelDrawLayerPieces(ActiveLevel, 2, 7, -1, 0xFF, true);
+    EXPECT_EQ(QVD_GetZ(), 123);
+    f = spine_banks::HeadlessLibrary::Present();
+    EXPECT_EQ(L::At(f, 100, 45), 0u);
+    SpriteBanks[5].textureReady = 1;
     // Without a texture nothing is drawn and the depth stays.
     FreeBankTexture(SpriteBanks[5].bankId);
     spine_banks::HeadlessLibrary::BeginFrame();

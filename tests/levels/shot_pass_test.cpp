@@ -279,18 +279,95 @@ TEST_F(ShotPassTest, ScaledTypeNeedsItsZoomedBoxesToTouch)
     EXPECT_EQ(g_hits.size(), 1u);
 }
 
+// The exception the pass throws: kind 0 with an empty message.
+void ExpectPlainException(void (*pass)())
+{
+    try {
+        pass();
+        ADD_FAILURE() << "no exception";
+    } catch (const FatalError&) {
+        ADD_FAILURE() << "fatal error instead of an exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.kind, kExceptionGeneral);
+        EXPECT_STREQ(e.message, "");
+    }
+}
+
+PlayerShot_Stub* g_shotToMove = nullptr;
+
+bool HitAndMoveAnotherShot(GameObject& o, Drawable& hitter, int32_t damage)
+{
+    if (g_shotToMove != nullptr) {
+        g_shotToMove->x += 512; // moves a shot whose box the pass already recorded
+    }
+    return RecordHit(o, hitter, damage);
+}
+
 TEST_F(ShotPassTest, GuardsStopThePass)
 {
     GameObject* o = Enemy(kGlada, 100, 100);
     Shot(27, 100, 100);
-    EXPECT_THROW(CollideShotsWithEnemies(), Exception);
+    ExpectPlainException(CollideShotsWithEnemies);
     ResetShots_Stub();
-    PlayerShot_Stub* moved = Shot(1, 100, 100);
-    (void)moved;
-    o->x = 30800 * 512; // near the 16-bit limits
-    EXPECT_THROW(CollideShotsWithEnemies(), Exception);
-    o->x = 100 * 512;
+    Shot(1, 100, 100);
+    const uint8_t slot = o->bankSlot;
     o->bankSlot = 34;
+    EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
+    o->bankSlot = slot;
+
+    // A shot with no weapon row that touches an object.
+    ResetShots_Stub();
+    Shot(0, 100, 100);
+    EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
+
+    // A shot moved after its box was recorded (here by the hit handler of
+    // the first shot's object).
+    ResetShots_Stub();
+    RegisterTypeHandlers(kGlada, nullptr, nullptr, HitAndMoveAnotherShot, nullptr);
+    Shot(5, 100, 100);
+    g_shotToMove = Shot(5, 104, 104);
+    EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
+    g_shotToMove = nullptr;
+    EXPECT_EQ(g_hits.size(), 1u);
+}
+
+TEST_F(ShotPassTest, RangeGuardThrowsNearTheSixteenBitLimits)
+{
+    // A 32 x 32 object anywhere in the list, on screen or not.
+    const struct {
+        int32_t x, y;
+        bool throws;
+    } cases[] = {
+        {30735, 100, false}, {30736, 100, true},   {32767, 100, true},  {32768, 100, false},
+        {100, 30735, false}, {100, 30736, true},   {100, 32767, true},  {100, 32768, false},
+        {-30766, 100, false}, {-30767, 100, true}, {-32798, 100, true}, {-32799, 100, false},
+        {100, -30767, false}, {100, -30768, true}, {100, -32799, true}, {100, -32800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        ResetObjects(Objects);
+        ResetShots_Stub();
+        Enemy(kGlada, 100, 100);
+        GameObject* far = Enemy(kGlada, 0, 0);
+        far->x = c.x * 512;
+        far->y = c.y * 512;
+        Enemy(kGlada, 200, 100);
+        Shot(1, 100, 100);
+        if (c.throws) {
+            ExpectPlainException(CollideShotsWithEnemies);
+            EXPECT_TRUE(g_hits.empty()); // the guard runs before any hit
+        } else {
+            CollideShotsWithEnemies();
+            EXPECT_EQ(g_hits.size(), 1u);
+        }
+        g_hits.clear();
+    }
+}
+
+TEST_F(ShotPassTest, WeaponLevelBeyondTheTableIsFatal21)
+{
+    Enemy(kGlada, 100, 100);
+    Shot(22, 100, 100)->p2 = 3;
     EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
 }
 

@@ -162,11 +162,25 @@ TEST_F(SfxTest, OptionZeroStillStartsEffectsSilently)
 TEST_F(SfxTest, VolumesAboveTheRangeAreClamped)
 {
     PlaySfx(SfxMenu1, 320, 100000);
-    EXPECT_FLOAT_EQ(Info(5).volume, Vol(255, 256, 255));
+    EXPECT_FLOAT_EQ(Info(5).volume, Vol(255, 256, 256));
     PlaySfxOnSlot(0, SfxMenu2, 320, 4000);
-    EXPECT_FLOAT_EQ(Info(0).volume, static_cast<float>(((255 * 255) >> 8) / 255.0));
+    EXPECT_FLOAT_EQ(Info(0).volume, static_cast<float>(((255 * 256) >> 8) / 255.0));
     UpdateSfxSlot(0, 320, -50);
     EXPECT_EQ(Info(0).volume, 0.0f);
+}
+
+TEST_F(SfxTest, VolumeOf256PlaysAtFullLevel)
+{
+    // Explosions pass 256: at full damping the product shifts back to the
+    // effect's own volume, one step above what 255 gives.
+    PlaySfx(SfxExploNorg1, 320, 256);
+    EXPECT_EQ(Info(5).volume, 1.0f);
+    PlaySfx(SfxExploOrg1, 320, 255); // another group: undamped
+    EXPECT_FLOAT_EQ(Info(6).volume, 254.0f / 255.0f);
+    PlaySfxOnSlot(1, SfxCharge, 320, 256);
+    EXPECT_EQ(Info(1).volume, 1.0f);
+    UpdateSfxSlot(1, 320, 255);
+    EXPECT_FLOAT_EQ(Info(1).volume, 254.0f / 255.0f);
 }
 
 TEST_F(SfxTest, SlotsAreAllocatedUntilAllFiveAreUsed)

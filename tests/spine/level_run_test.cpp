@@ -409,3 +409,28 @@ TEST(FogFile, MapRowsPaletteAndShortFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The stage text of a game over names the loop and the level, both from 1.
+TEST_F(LevelRunFlow, GameOverEntersTheLoopAndLevelAsTheStage)
+{
+    testing_support::WriteFile(files_.prog() / "l2nebel", std::vector<uint8_t>(19200 + 256));
+    Player_Stub.lives = 0;
+    Player_Stub.continues = 0;
+    Player_Stub.score = MakeScoreDigits(10);
+    CurrentLoop = 2;
+    g_frameAction = [](uint32_t frame) {
+        if (frame == 1) {
+            Player_Stub.dyingCounter = 140;
+        }
+    };
+    g_script.assign(200, 0);
+    const LevelSession s = Run(1);
+    EXPECT_EQ(s.result, LevelGameOver);
+    EXPECT_STREQ(Highscores.stage[0], "3-2");
+    EXPECT_STREQ(Highscores.name[0], "AAA");
+    EXPECT_EQ(GetScoreDigitsValue(Highscores.score[0]), 10);
+}
+
+} // namespace

@@ -157,6 +157,33 @@ TEST_F(MainFlowTest, LoopUnlockOnlyFromTheHighestAndAtMostThree)
     }
 }
 
+TEST_F(MainFlowTest, AfterTheSixthLevelTheTableTakesEqualScoresWithTheLoopAndE)
+{
+    // Six runs of 100 points each: the ship ends with 600.
+    struct Case {
+        uint32_t fifth;
+        bool entered;
+    } cases[] = {{600, true}, {601, false}, {599, true}};
+    for (const Case& c : cases) {
+        g_calls.clear();
+        g_next = 0;
+        trace_.clear();
+        HighscoresReset();
+        for (int i = 0; i < kHighscoreEntries; ++i) {
+            HighscoreInsert("OLD", "1-1", MakeScoreDigits(c.fifth + 1000u * uint32_t(4 - i)));
+        }
+        CurrentLoop = 1;
+        RunFlow({Result(LevelCleared), Result(LevelCleared), Result(LevelCleared), Result(LevelCleared),
+                 Result(LevelCleared), Result(LevelCleared), Result(LevelQuitProgram)});
+        EXPECT_EQ(Count("NameEntry"), c.entered ? 1 : 0) << c.fifth;
+        EXPECT_EQ(Count("ShowRanking"), 1) << c.fifth;
+        // An equal score goes in above the old entry, which drops out.
+        EXPECT_STREQ(Highscores.name[4], c.entered ? "AAA" : "OLD") << c.fifth;
+        EXPECT_STREQ(Highscores.stage[4], c.entered ? "2-E" : "1-1") << c.fifth;
+        EXPECT_EQ(GetScoreDigitsValue(Highscores.score[4]), c.entered ? 600 : int(c.fifth)) << c.fifth;
+    }
+}
+
 TEST_F(MainFlowTest, GameOverSavesAndBackToTitleDoesNot)
 {
     RunFlow({Result(LevelGameOver), Result(LevelBackToTitle), Result(LevelQuitProgram)});

@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include "Parser.h"
 
 #include "draw/draw_lists.h"
 #include "level/level.h"
@@ -163,6 +167,59 @@ TEST_F(ObjectPoolTest, ObjectsCreatedInAPassRunFromTheNextPass)
     g_updated.clear();
     UpdateObjects(Objects);
     EXPECT_EQ(g_updated, (std::vector<int>{0, 1, 2}));
+}
+
+// The pass takes an object's next link after its update has returned, so an
+// object created by the last object of the list, or linked directly behind
+// its creator, is reached in the same pass.
+TEST_F(ObjectPoolTest, ThePassReachesObjectsLinkedBehindTheRunningOne)
+{
+    static GameObject* spawned;
+    static bool behindSelf;
+    static bool takeOver;
+    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+        g_updated.push_back(SlotOf(o));
+        if (!spawned) {
+            SpawnRecord r;
+            r.type = 14;
+            spawned = SpawnObject(behindSelf ? &o : Objects.tail, 0, 0, r);
+            if (takeOver) {
+                // A creator that puts its child straight into another state.
+                spawned->update = [](GameObject& c) { g_updated.push_back(100 + SlotOf(c)); };
+            }
+        }
+    }, nullptr, nullptr);
+    struct Case {
+        bool creatorIsTail;
+        bool behindSelf;
+        bool takeOver;
+        std::vector<int> firstPass;
+    } cases[] = {
+        {true, false, false, {0}},        // created at the tail by the tail
+        {false, true, false, {0, 1}},     // linked between the creator and its follower
+        {true, false, true, {0, 101}},    // the replaced update runs when the pass reaches it
+        {false, true, true, {0, 102, 1}}, // the same directly behind the creator
+    };
+    for (const Case& c : cases) {
+        ResetObjects(Objects);
+        ClearDrawLists();
+        g_updated.clear();
+        spawned = nullptr;
+        behindSelf = c.behindSelf;
+        takeOver = c.takeOver;
+        Spawn(15); // slot 0
+        if (!c.creatorIsTail) {
+            Spawn(14); // slot 1
+        }
+        UpdateObjects(Objects);
+        ASSERT_NE(spawned, nullptr);
+        EXPECT_EQ(g_updated, c.firstPass) << c.creatorIsTail << c.behindSelf << c.takeOver;
+        if (!c.takeOver) {
+            // Reached: the first update is handed back, not run.
+            EXPECT_EQ(spawned->update, &LogUpdate) << c.creatorIsTail << c.behindSelf;
+            EXPECT_EQ(spawned->spawnStamp, kNoStamp);
+        }
+    }
 }
 
 TEST_F(ObjectPoolTest, ObjectsCreatedBeforeThePassHaveNoStampAndRunInIt)
@@ -341,6 +398,27 @@ TEST_F(ObjectPoolTest, StopEnemiesStillAgesTimersAndCounters)
     EXPECT_EQ(trace, (std::vector<std::string>{"UpdateObjects", "PlaySfx"}));
 }
 
+TEST_F(ObjectPoolTest, KamikazeRepeatTimeComesFromTheGameGroup)
+{
+    const std::string text = "game {\r\n\tkamikaze_sfx_time = 5\r\n}\r\n";
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    Parser parser;
+    parser.Open(f, "tweak.txt");
+    SetupTweakTokenizer(parser);
+    ReadTweakBlock(parser, true, TweakFileRoot(TweakFileOfGroup("game")));
+    parser.Close();
+    std::fclose(f);
+    ASSERT_EQ(GameTweak.kamikaze_sfx_time, 5);
+    LevelObjects.kamikazeTimer = 1;
+    LevelObjects.kamikazeCount = 2;
+    UpdateObjects(Objects);
+    EXPECT_EQ(LevelObjects.kamikazeCount, 1);
+    EXPECT_EQ(LevelObjects.kamikazeTimer, 5);
+}
+
 TEST_F(ObjectPoolTest, KamikazeRepeatEndsAtZero)
 {
     LevelObjects.kamikazeTimer = 1;
@@ -387,8 +465,12 @@ TEST_F(ObjectPoolTest, PartsAndBankSlotChecks)
     EXPECT_EQ(GetPartObject(*o, 3), p);
     EXPECT_EQ(GetPartObject(*o, 0), nullptr);
     EXPECT_FATAL(GetPartObject(*o, 8), 21, 0);
+    SpriteBank& bank = GetObjectBank(*o);
+    EXPECT_EQ(&bank, &SpriteBanks[o->bankSlot]);
+    EXPECT_EQ(bank.bankId, ObjectTypeTable[14].bank);
     o->bankSlot = 34;
     EXPECT_FATAL(GetObjectBankSlot(*o), 21, 0);
+    EXPECT_FATAL(GetObjectBank(*o), 21, 0);
 }
 
 TEST_F(ObjectPoolTest, LittleExploderIsCentredOnTheObject)

@@ -38,7 +38,6 @@ protected:
         LevelIndex = 0;
         CurrentLoop = 0;
         DebugMenuState_Stub = {};
-        Tweak_Stub = TweakValues_Stub{};
         // Every tuning variable at its built-in default, as after a load
         // that finds no files.
         static const bool registered = (RegisterEngineTweakGroups(), true);

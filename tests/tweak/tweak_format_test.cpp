@@ -219,6 +219,9 @@ const StructuralCase kStructural[] = {
     {"= 5\n", "special character where a key is expected", 1},
     {"fix {\n\t, = 5\n}\n", "special character where a key is expected", 2},
     {"fix {\n\tinner {\n\t\tv = 1\n}\n", "end of file inside a group", 5},
+    // The end of the file met while reading a value is the same fault.
+    {"fix {\n\ti = 1", "end of file inside a group", 2},
+    {"fix {\n\ti =", "end of file inside a group", 2},
 };
 
 TEST(TweakRead, StructuralFaultsNameFileLineAndFault) {
@@ -233,6 +236,19 @@ TEST(TweakRead, StructuralFaultsNameFileLineAndFault) {
             EXPECT_NE(message.find("fixture.txt"), std::string::npos) << message;
             EXPECT_NE(message.find("line " + std::to_string(c.line) + ")"), std::string::npos) << message;
         }
+    }
+}
+
+TEST(TweakRead, FileEndingInAValueLineAtTopLevelEndsTheReading) {
+    static int32_t first = 0;
+    static int32_t last = 0;
+    static const TweakEntry kFlat[] = {TwInt("first", first, 1), TwInt("last", last, 2)};
+    for (const char* text : {"first = 7\nlast = 8", "first = 7\nlast =", "first = 7\r\nlast = 8 ; c"}) {
+        SCOPED_TRACE(text);
+        first = last = 0;
+        EXPECT_NO_THROW(ReadText(text, kFlat));
+        EXPECT_EQ(first, 7);
+        EXPECT_EQ(last, 2); // a value line without its line end gets the default
     }
 }
 
