@@ -1,4 +1,5 @@
 #include "levelrun/headless_harness.h"
+#include "input/input_script.h"
 
 #include "input/button_mask.h"
 #include "levelrun/frame_timer.h"
@@ -43,14 +44,14 @@ HeadlessRun RunHeadlessLevel(const std::vector<uint32_t>& liveMasks, uint8_t lev
     InitFrameTimer();
     g_masks = &liveMasks;
     g_hashes = &run.stepHashes;
-    SetInputScript_Stub(ScriptMask);
+    SetInputScript(ScriptMask);
     SetStepObserver(RecordHash);
     run.session.level = level;
     run.session.checkpoint = checkpoint;
     PlayLevel(run.session);
     run.frames = LevelRunFrameCount();
     SetStepObserver(nullptr);
-    SetInputScript_Stub(nullptr);
+    SetInputScript(nullptr);
     SetFrameClock(oldClock);
     g_masks = nullptr;
     g_hashes = nullptr;

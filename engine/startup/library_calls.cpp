@@ -1,4 +1,5 @@
 #include "startup/library_calls.h"
+#include "input/input_script.h"
 
 #include "levelrun/call_trace.h"
 #include "stubs/stubs.h"
@@ -45,7 +46,7 @@ void LibUpdateInput()
     if (g_calls) {
         g_calls->updateInput();
     }
-    AdvanceInputScript_Stub();
+    AdvanceInputScript();
 }
 
 void LibDrainEvents()

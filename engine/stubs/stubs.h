@@ -66,15 +66,6 @@ void InitWaterLevel_Stub(bool water);
 void UpdateWaterLevel_Stub();
 void PlayEnemyHitSfx_Stub(Drawable& hitter, GameObject& object, int32_t x, int group);
 
-// ---- input script (headless runs; the program reads the library's keys) ------
-
-// Harness hook: the live button mask of each frame. Installs a scripted key
-// source for the input module; LibUpdateInput moves it to the next
-// frame. nullptr removes it (no keys held).
-void SetInputScript_Stub(uint32_t (*script)(uint32_t frame));
-// Moves the script to its next frame (called by LibUpdateInput).
-void AdvanceInputScript_Stub();
-
 // ---- debug menu, cards, front end, pause -----------------------------------
 
 // The debug menu's state: closed at its root after set-up; "Stop enemies"

@@ -1,41 +1,10 @@
-// Stand-ins for the graphics library's interface, the sound and music
-// modules, input mapping and recording, the tweak variables, options,
-// scores and the save-file records, the debug menu, cards and front end.
+// Stand-ins for the debug menu and keys, the cards, the pause menu, the HUD,
+// the front end and the ending.
 #include <cstring>
 
 #include "debug/debug_tweak.h"
-#include "input/key_source.h"
 #include "levelrun/call_trace.h"
 #include "stubs/stubs.h"
-
-namespace {
-uint32_t (*g_inputScript)(uint32_t) = nullptr;
-uint32_t g_inputFrame = 0;
-} // namespace
-
-
-namespace {
-ScriptedKeyStateSource g_scriptedKeys;
-}
-
-void SetInputScript_Stub(uint32_t (*script)(uint32_t))
-{
-    g_inputScript = script;
-    g_inputFrame = 0;
-    g_scriptedKeys.ReleaseAll();
-    if (script) {
-        SetKeyStateSource(&g_scriptedKeys);
-    } else if (GetKeyStateSource() == &g_scriptedKeys) {
-        SetKeyStateSource(nullptr);
-    }
-}
-
-void AdvanceInputScript_Stub()
-{
-    if (g_inputScript) {
-        g_scriptedKeys.HoldButtons(g_inputScript(g_inputFrame++));
-    }
-}
 
 DebugMenu_Stub DebugMenuState_Stub{};
 bool DebugStopEnemies_Stub() { return DebugMenuState_Stub.stopEnemies; }

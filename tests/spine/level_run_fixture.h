@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levelrun/frame_timer.h"
+#include "input/input_script.h"
 #include "level/level.h"
 #include "level_files.h"
 #include "levelrun/level_run.h"
@@ -69,7 +70,7 @@ protected:
         g_script.clear();
         g_frameAction = nullptr;
         g_starts.clear();
-        SetInputScript_Stub(ScriptedMask);
+        SetInputScript(ScriptedMask);
         SetDebugMenuHook_Stub(nullptr);
         SetStepObserver(nullptr);
         PauseMenuResult_Stub = 0;
@@ -79,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        SetInputScript_Stub(nullptr);
+        SetInputScript(nullptr);
         SetDebugMenuHook_Stub(nullptr);
         SetStepObserver(nullptr);
         g_frameAction = nullptr;
@@ -92,7 +93,7 @@ protected:
         LevelSession s;
         s.level = level;
         s.checkpoint = checkpoint;
-        SetInputScript_Stub(ScriptedMask); // the script starts at frame 0 again
+        SetInputScript(ScriptedMask); // the script starts at frame 0 again
         PlayLevel(s);
         return s;
     }

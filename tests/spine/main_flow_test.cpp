@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Exception.h"
+#include "input/input_script.h"
 #include "debug/debug_tweak.h"
 #include "tweak/tweak_set.h"
 #include "save/save_file.h"
@@ -390,9 +391,9 @@ TEST_F(StartUpTest, ProgramEntersALevelStepsItAndQuitsOnEscape)
     SetPlayLevelFn(nullptr); // the real level run
     FakeClock clock;
     SetFrameClock(&clock);
-    SetInputScript_Stub(TenFramesThenEscape);
+    SetInputScript(TenFramesThenEscape);
     const int rc = ZarnMain(prog_.string());
-    SetInputScript_Stub(nullptr);
+    SetInputScript(nullptr);
     SetFrameClock(nullptr);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(StepCounter, 11);

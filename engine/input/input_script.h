@@ -1,0 +1,11 @@
+// Scripted input for headless runs: a function gives the button mask held in
+// each frame, played through a scripted key source under the input module.
+#pragma once
+
+#include <cstdint>
+
+// Installs the script (frame 0 next); nullptr removes it (no keys held).
+void SetInputScript(uint32_t (*script)(uint32_t frame));
+// Moves the script to its next frame (the library-call layer calls it after
+// each input update).
+void AdvanceInputScript();
