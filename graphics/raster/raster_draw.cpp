@@ -33,11 +33,14 @@ inline int64_t RoundHalfAway(double d)
 {
     const int64_t t = static_cast<int64_t>(d);  // toward zero
     const double frac = d - static_cast<double>(t);  // exact
-    return frac >= 0.5 ? t + 1 : (frac <= -0.5 ? t - 1 : t);
+    return t + static_cast<int64_t>(frac >= 0.5) - static_cast<int64_t>(frac <= -0.5);
 }
 
 int64_t RoundClamp(double d, int64_t limit)
 {
+    if (std::fabs(d) <= static_cast<double>(limit)) [[likely]] {
+        return RoundHalfAway(d);
+    }
     if (!(d == d)) {
         return 0;
     }
@@ -141,16 +144,17 @@ struct Edge {
     int64_t a, b, c;  // inside when a * X + b * Y + c >= 0 (pixel centre in 24.8)
 };
 
-// Fixed-point positions, winding, bounding box and attribute planes of a
-// triangle; false when it covers nothing (degenerate or not finite).
-bool SetupTriangle(const DrawState& s, const Vertex* const v[3], TriSetup* t)
+// Winding, bounding box and attribute planes of a triangle from its
+// positions in fixed point (fx, fy); false when it covers nothing.
+// texels_only: the depth and colour planes are left out.
+bool SetupTriangleFixed(const DrawState& s, const Vertex* const v[3], const int64_t fx[3], const int64_t fy[3],
+                        TriSetup* t, bool texels_only)
 {
     int64_t* X = t->X;
     int64_t* Y = t->Y;
     for (int k = 0; k < 3; ++k) {
-        if (!ToFixed(v[k]->x, &X[k]) || !ToFixed(v[k]->y, &Y[k])) {
-            return false;
-        }
+        X[k] = fx[k];
+        Y[k] = fy[k];
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) {
@@ -179,11 +183,13 @@ bool SetupTriangle(const DrawState& s, const Vertex* const v[3], TriSetup* t)
     g.det = static_cast<double>(area) / 65536.0;
     g.ib = t->i_lo;
     g.jb = t->j_lo;
-    t->pz = MakePlane(g, p[0]->z, p[1]->z, p[2]->z, kDepthScale);
-    for (int c = 0; c < 4; ++c) {
-        const int shift = c == 3 ? 24 : 16 - 8 * c;
-        t->pc[c] = MakePlane(g, Chan(p[0]->colour, shift), Chan(p[1]->colour, shift), Chan(p[2]->colour, shift),
-                             kColourScale);
+    if (!texels_only) {
+        t->pz = MakePlane(g, p[0]->z, p[1]->z, p[2]->z, kDepthScale);
+        for (int c = 0; c < 4; ++c) {
+            const int shift = c == 3 ? 24 : 16 - 8 * c;
+            t->pc[c] = MakePlane(g, Chan(p[0]->colour, shift), Chan(p[1]->colour, shift),
+                                 Chan(p[2]->colour, shift), kColourScale);
+        }
     }
     t->pu = Plane{};
     t->pv = Plane{};
@@ -192,6 +198,19 @@ bool SetupTriangle(const DrawState& s, const Vertex* const v[3], TriSetup* t)
         t->pv = MakePlane(g, p[0]->v, p[1]->v, p[2]->v, kTexelScale);
     }
     return true;
+}
+
+// Fixed-point positions, winding, bounding box and attribute planes of a
+// triangle; false when it covers nothing (degenerate or not finite).
+bool SetupTriangle(const DrawState& s, const Vertex* const v[3], TriSetup* t)
+{
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!ToFixed(v[k]->x, &X[k]) || !ToFixed(v[k]->y, &Y[k])) {
+            return false;
+        }
+    }
+    return SetupTriangleFixed(s, v, X, Y, t, false);
 }
 
 inline bool SamePlane(const Plane& a, const Plane& b)
@@ -216,17 +235,14 @@ void DrawTriangle(const DrawState& s, const TriSetup& t, int row_lo, int row_hi,
         return;
     }
 
-    Edge edges[3];
-    for (int e = 0; e < 3; ++e) {
+    Edge edges[3] = {};  // a rectangle: it alone bounds the rows
+    for (int e = 0; e < 3 && rect == nullptr; ++e) {
         const int i = e, j = (e + 1) % 3;
         const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
         const bool top_left = (dy == 0 && dx > 0) || dy < 0;
         edges[e].a = -dy;
         edges[e].b = dx;
         edges[e].c = dy * X[i] - dx * Y[i] - (top_left ? 0 : 1);
-        if (rect != nullptr) {
-            edges[e] = Edge{0, 0, 0};  // the rectangle alone bounds the rows
-        }
     }
     const Plane& pz = t.pz;
     const Plane* pc = t.pc;
@@ -307,6 +323,18 @@ void DrawTriangle(const DrawState& s, const TriSetup& t, int row_lo, int row_hi,
                                      span.simd)(span, cp, s.pitch, dp, s.depth_pitch, rows, n, sampler,
                                                 pu.At(di, dj), pu.dy, pv.At(di, dj), pv.dy, pu.dx > 0);
         }
+        return;
+    }
+
+    // A rectangle of rows of one colour each (vertical gradients): the rows
+    // go to one call as well.
+    if (gouraud_rows && row_constant && rect != nullptr) {
+        const int64_t di = ib - i_lo, dj = jb - j_lo;
+        const int64_t c0[4] = {pc[0].At(di, dj), pc[1].At(di, dj), pc[2].At(di, dj), pc[3].At(di, dj)};
+        const int64_t dc[4] = {pc[0].dy, pc[1].dy, pc[2].dy, pc[3].dy};
+        PickGradientRows<DepthT>(s.func, s.blend, row_span.simd)(
+            row_span, s.colour + jb * s.pitch + ib, s.pitch, static_cast<DepthT*>(s.depth) + jb * s.depth_pitch + ib,
+            s.depth_pitch, je - jb + 1, ie - ib + 1, c0, dc);
         return;
     }
 
@@ -511,7 +539,10 @@ void DrawLine(const DrawState& s, const Vertex& v0, const Vertex& v1, int row_lo
 }
 
 // Two triangles (a, b, c), (b, c, d) of an axis-aligned quad with the same
-// planes: the first triangle's set-up and the rectangle of both.
+// planes: the first triangle's set-up and the rectangle of both. Textured
+// quads take the fast path's unit texel step and one colour and depth;
+// untextured ones may carry gradients, as long as both triangles have the
+// same planes.
 bool TryQuadRect(const Command& cmd, const uint16_t* idx, TriSetup* t1_out, PixelRect* rect_out)
 {
     const uint16_t* n = idx + 3;
@@ -529,16 +560,25 @@ bool TryQuadRect(const Command& cmd, const uint16_t* idx, TriSetup* t1_out, Pixe
     if (!(a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x && a.x != b.x && a.y != c.y)) {
         return false;
     }
+    const DrawState& s = cmd.state;
     // One colour and one depth at all four corners (flat planes, equal in
     // both triangles by construction).
-    if (!(a.colour == b.colour && a.colour == c.colour && a.colour == d.colour && a.z == b.z && a.z == c.z &&
-          a.z == d.z)) {
+    const bool flat = a.colour == b.colour && a.colour == c.colour && a.colour == d.colour && a.z == b.z &&
+                      a.z == c.z && a.z == d.z;
+    if (!flat && s.textured) {
         return false;
     }
-    const DrawState& s = cmd.state;
+    // The corners in fixed point: a and c share x, b and d; a and b share y,
+    // c and d.
+    int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    if (!ToFixed(a.x, &X0) || !ToFixed(b.x, &X1) || !ToFixed(a.y, &Y0) || !ToFixed(c.y, &Y1)) {
+        return false;
+    }
     const Vertex* t1v[3] = {&a, &b, &c};
+    const int64_t t1x[3] = {X0, X1, X0}, t1y[3] = {Y0, Y0, Y1};
+    const int64_t t2x[3] = {X1, X0, X1}, t2y[3] = {Y0, Y1, Y1};
     TriSetup& t1 = *t1_out;
-    if (!SetupTriangle(s, t1v, &t1)) {
+    if (!SetupTriangleFixed(s, t1v, t1x, t1y, &t1, false)) {
         return false;
     }
     if (s.textured) {
@@ -548,18 +588,27 @@ bool TryQuadRect(const Command& cmd, const uint16_t* idx, TriSetup* t1_out, Pixe
         }
         const Vertex* t2v[3] = {&b, &c, &d};
         TriSetup t2;
-        if (!SetupTriangle(s, t2v, &t2) || !SamePlane(t1.pu, t2.pu) || !SamePlane(t1.pv, t2.pv) ||
+        if (!SetupTriangleFixed(s, t2v, t2x, t2y, &t2, true) || !SamePlane(t1.pu, t2.pu) || !SamePlane(t1.pv, t2.pv) ||
             t1.i_lo != t2.i_lo || t1.j_lo != t2.j_lo) {
             return false;
+        }
+    } else if (!flat) {
+        // Gradients: every pixel of the rectangle gets the value its own
+        // triangle would give it only when both triangles share the planes.
+        const Vertex* t2v[3] = {&b, &c, &d};
+        TriSetup t2;
+        if (!SetupTriangleFixed(s, t2v, t2x, t2y, &t2, false) || !SamePlane(t1.pz, t2.pz) || t1.i_lo != t2.i_lo ||
+            t1.j_lo != t2.j_lo) {
+            return false;
+        }
+        for (int q = 0; q < 4; ++q) {
+            if (!SamePlane(t1.pc[q], t2.pc[q])) {
+                return false;
+            }
         }
     }
     // Centres in [min x, max x) x [min y, max y): the union of both triangles
     // under the top-left rule.
-    int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;  // finite: SetupTriangle accepted them
-    ToFixed(a.x, &X0);
-    ToFixed(b.x, &X1);
-    ToFixed(a.y, &Y0);
-    ToFixed(c.y, &Y1);
     if (X0 > X1) std::swap(X0, X1);
     if (Y0 > Y1) std::swap(Y0, Y1);
     *rect_out = PixelRect{CeilDiv(X0 - 128, 256), CeilDiv(X1 - 128, 256) - 1, CeilDiv(Y0 - 128, 256),

@@ -40,8 +40,8 @@ enum class SpanSource {
 // (v + 127) / 255 of 16-bit words v <= 65,280, exactly.
 __attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i v)
 {
-    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+    // ((v + 128) * 257) >> 16, the same as ((w + (w >> 8)) >> 8) for w = v + 128.
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 // The texture stage of 16-bit texel words (b, g, r, a per pixel): modulated
@@ -54,86 +54,153 @@ __attribute__((target("avx2"))) inline __m256i CombineAvx2(__m256i t16, __m256i 
     return _mm256_blendv_epi8(Div255Avx2(p), twice, doubled);
 }
 
+// The constants of a vector span.
+struct SpanConstantsAvx2 {
+    __m256i constant, ref, depth, alpha_or, zero, all, diffuse, doubled, alpha_shuffle;
+};
+
+template <class DepthT>
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadDepthAvx2(const DepthT* d)
+{
+    if constexpr (std::is_same_v<DepthT, uint16_t>) {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+    } else {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    }
+}
+
+// Eight pixels of a vector span: texels (unless constant) and the colour
+// dst and depth d32 under them, written to c and d.
+template <class DepthT, int F, bool kBlend, SpanSource kSource>
+__attribute__((target("avx2"), always_inline)) inline void GroupAvx2(const SpanConstantsAvx2& q,
+                                                                     const uint32_t* texels, __m256i dst,
+                                                                     __m256i d32, uint32_t* c, DepthT* d)
+{
+    constexpr bool kConstant = kSource == SpanSource::kConstant;
+    __m256i src = kConstant ? q.constant : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+    if constexpr (kSource == SpanSource::kModulated) {
+        src = _mm256_packus_epi16(CombineAvx2(_mm256_unpacklo_epi8(src, q.zero), q.diffuse, q.doubled),
+                                  CombineAvx2(_mm256_unpackhi_epi8(src, q.zero), q.diffuse, q.doubled));
+    }
+    __m256i mask = kConstant ? q.all : _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), q.ref);
+    if constexpr (F == 5) {
+        mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(q.depth, d32));
+    } else if constexpr (F == 7) {
+        mask = _mm256_andnot_si256(_mm256_cmpgt_epi32(d32, q.depth), mask);
+    }
+    if (_mm256_testz_si256(mask, q.all)) {
+        return;
+    }
+    // Depth: the new value where the mask is set.
+    const __m256i nd = _mm256_blendv_epi8(d32, q.depth, mask);
+    if constexpr (std::is_same_v<DepthT, uint16_t>) {
+        const __m128i nd16 = _mm_packus_epi32(_mm256_castsi256_si128(nd), _mm256_extracti128_si256(nd, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), nd16);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), nd);
+    }
+    __m256i out;
+    if constexpr (kBlend) {
+        // s a + d (255 - a) + 128 for each channel with one multiply-add of
+        // byte pairs: the weights (a, 255 - a) unsigned, the channels offset
+        // by -128 to fit signed bytes; the sum, within +-32,640, then is
+        // s a + d (255 - a) + 128 - 32,768.
+        const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+        const __m256i s8 = _mm256_xor_si256(src, bias), d8 = _mm256_xor_si256(dst, bias);
+        const __m256i a8 = _mm256_shuffle_epi8(src, q.alpha_shuffle);
+        const __m256i ia8 = _mm256_xor_si256(a8, _mm256_set1_epi8(static_cast<char>(0xFF)));
+        const __m256i m_lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a8, ia8), _mm256_unpacklo_epi8(s8, d8));
+        const __m256i m_hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a8, ia8), _mm256_unpackhi_epi8(s8, d8));
+        const __m256i half = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
+        const __m256i c257 = _mm256_set1_epi16(257);
+        // (v + 127) / 255 = ((v + 128) 257) >> 16
+        out = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_xor_si256(m_lo, half), c257),
+                                  _mm256_mulhi_epu16(_mm256_xor_si256(m_hi, half), c257));
+    } else {
+        out = src;
+    }
+    out = _mm256_or_si256(out, q.alpha_or);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm256_blendv_epi8(dst, out, mask));
+}
+
 // AVX2 form of the forward textured span and of the flat span over 16- or
 // 24-bit depth: eight pixels at a time with exactly the scalar arithmetic
 // (texture stage, alpha test, depth compare F, blend with rounded division
-// by 255). Returns the number of pixels done (a multiple of 8); the caller
-// finishes the rest.
+// by 255). Returns the number of pixels done: all of them when n >= 8 (the
+// last, partial group is done as the eight pixels ending at n, worked out
+// from the colour and depth they had before the span so that the pixels it
+// shares with the group before it get the same values again), else 0; the
+// caller does the rest.
+template <class DepthT, int F, bool kBlend, SpanSource kSource>
+__attribute__((target("avx2"), always_inline)) inline SpanConstantsAvx2 MakeSpanConstantsAvx2(const FastSpan& f,
+                                                                                              uint32_t constant)
+{
+    SpanConstantsAvx2 q;
+    q.constant = _mm256_set1_epi32(static_cast<int>(constant));
+    q.ref = _mm256_set1_epi32(static_cast<int>(f.ref));
+    q.depth = _mm256_set1_epi32(static_cast<int>(f.depth));
+    q.alpha_or = _mm256_set1_epi32(static_cast<int>(f.alpha_or));
+    q.zero = _mm256_setzero_si256();
+    q.all = _mm256_set1_epi32(-1);
+    // Words b, g, r, a of a pixel: the diffuse channels, and which words take
+    // the doubled modulation (rgb of Modulate2x; alpha always modulates).
+    const int16_t cb = static_cast<int16_t>(f.cb), cg = static_cast<int16_t>(f.cg);
+    const int16_t cr = static_cast<int16_t>(f.cr), ca = static_cast<int16_t>(f.ca);
+    q.diffuse = _mm256_setr_epi16(cb, cg, cr, ca, cb, cg, cr, ca, cb, cg, cr, ca, cb, cg, cr, ca);
+    const int16_t dbl = f.op == ColourOp::Modulate2x ? int16_t(-1) : int16_t(0);
+    q.doubled = _mm256_setr_epi16(dbl, dbl, dbl, 0, dbl, dbl, dbl, 0, dbl, dbl, dbl, 0, dbl, dbl, dbl, 0);
+    // Replicates each pixel's alpha (byte 3 of its four bytes) to its four bytes.
+    q.alpha_shuffle = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7,
+                                       11, 11, 11, 11, 15, 15, 15, 15);
+    return q;
+}
+
+// The n >= 8 pixels of a vector span. The last, partial group is done as
+// the eight pixels ending at n, worked out from the colour and depth they
+// had before the span, so that the pixels it shares with the group before
+// it get the same values again.
+template <class DepthT, int F, bool kBlend, SpanSource kSource>
+__attribute__((target("avx2"), always_inline)) inline void SpanBodyAvx2(const SpanConstantsAvx2& q, uint32_t* cp,
+                                                                        DepthT* dp, int64_t n, const uint32_t* t)
+{
+    const int64_t last = n - 8;
+    const bool partial = (n & 7) != 0;
+    __m256i last_dst = q.zero, last_d32 = q.zero;
+    alignas(32) uint32_t last_texels[8];
+    if (partial) {  // before the groups below change them (texels too, should they be the target's)
+        last_dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + last));
+        last_d32 = LoadDepthAvx2(dp + last);
+        if constexpr (kSource != SpanSource::kConstant) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(last_texels),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + last)));
+        }
+    }
+#pragma GCC unroll 2
+    for (int64_t k = 0; k + 8 <= n; k += 8) {
+        const uint32_t* texels = kSource == SpanSource::kConstant ? t : t + k;  // t: null when constant
+        GroupAvx2<DepthT, F, kBlend, kSource>(q, texels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + k)),
+                                              LoadDepthAvx2(dp + k), cp + k, dp + k);
+    }
+    if (partial) {
+        GroupAvx2<DepthT, F, kBlend, kSource>(q, last_texels, last_dst, last_d32, cp + last, dp + last);
+    }
+}
+
+// AVX2 form of the forward textured span and of the flat span over 16- or
+// 24-bit depth: eight pixels at a time with exactly the scalar arithmetic
+// (texture stage, alpha test, depth compare F, blend with rounded division
+// by 255). Returns the number of pixels done: n when n >= 8, else 0 (the
+// caller does those).
 template <class DepthT, int F, bool kBlend, SpanSource kSource>
 __attribute__((target("avx2"))) int64_t SpanAvx2(const FastSpan& f, uint32_t* cp, DepthT* dp, int64_t n,
                                                  const uint32_t* t)
 {
-    constexpr bool kConstant = kSource == SpanSource::kConstant;
-    const __m256i constant = _mm256_set1_epi32(static_cast<int>(t[0]));
-    const __m256i ref = _mm256_set1_epi32(static_cast<int>(f.ref));
-    const __m256i depth = _mm256_set1_epi32(static_cast<int>(f.depth));
-    const __m256i alpha_or = _mm256_set1_epi32(static_cast<int>(f.alpha_or));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i all = _mm256_set1_epi32(-1);
-    const __m256i c255 = _mm256_set1_epi16(255);
-    // Words b, g, r, a of a pixel: the diffuse channels, and which words take
-    // the doubled modulation (rgb of Modulate2x; alpha always modulates).
-    const __m256i diffuse = _mm256_setr_epi16(
-        static_cast<int16_t>(f.cb), static_cast<int16_t>(f.cg), static_cast<int16_t>(f.cr),
-        static_cast<int16_t>(f.ca), static_cast<int16_t>(f.cb), static_cast<int16_t>(f.cg),
-        static_cast<int16_t>(f.cr), static_cast<int16_t>(f.ca), static_cast<int16_t>(f.cb),
-        static_cast<int16_t>(f.cg), static_cast<int16_t>(f.cr), static_cast<int16_t>(f.ca),
-        static_cast<int16_t>(f.cb), static_cast<int16_t>(f.cg), static_cast<int16_t>(f.cr),
-        static_cast<int16_t>(f.ca));
-    const int16_t dbl = f.op == ColourOp::Modulate2x ? int16_t(-1) : int16_t(0);
-    const __m256i doubled = _mm256_setr_epi16(dbl, dbl, dbl, 0, dbl, dbl, dbl, 0, dbl, dbl, dbl, 0, dbl, dbl, dbl, 0);
-    // Replicates each pixel's alpha (word 3 of its four words) to its four words.
-    const __m256i alpha_shuffle = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
-                                                   6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    int64_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        __m256i src = kConstant ? constant : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
-        if constexpr (kSource == SpanSource::kModulated) {
-            src = _mm256_packus_epi16(CombineAvx2(_mm256_unpacklo_epi8(src, zero), diffuse, doubled),
-                                      CombineAvx2(_mm256_unpackhi_epi8(src, zero), diffuse, doubled));
-        }
-        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp + k));
-        __m256i d32;
-        if constexpr (std::is_same_v<DepthT, uint16_t>) {
-            d32 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + k)));
-        } else {
-            d32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + k));
-        }
-        __m256i mask = kConstant ? all : _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), ref);
-        if constexpr (F == 5) {
-            mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(depth, d32));
-        } else if constexpr (F == 7) {
-            mask = _mm256_andnot_si256(_mm256_cmpgt_epi32(d32, depth), mask);
-        }
-        if (_mm256_testz_si256(mask, all)) {
-            continue;
-        }
-        // Depth: the new value where the mask is set.
-        const __m256i nd = _mm256_blendv_epi8(d32, depth, mask);
-        if constexpr (std::is_same_v<DepthT, uint16_t>) {
-            const __m128i nd16 = _mm_packus_epi32(_mm256_castsi256_si128(nd), _mm256_extracti128_si256(nd, 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + k), nd16);
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + k), nd);
-        }
-        __m256i out;
-        if constexpr (kBlend) {
-            const __m256i s_lo = _mm256_unpacklo_epi8(src, zero), s_hi = _mm256_unpackhi_epi8(src, zero);
-            const __m256i d_lo = _mm256_unpacklo_epi8(dst, zero), d_hi = _mm256_unpackhi_epi8(dst, zero);
-            const __m256i a_lo = _mm256_shuffle_epi8(s_lo, alpha_shuffle);
-            const __m256i a_hi = _mm256_shuffle_epi8(s_hi, alpha_shuffle);
-            const __m256i v_lo = _mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
-                                                  _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(c255, a_lo)));
-            const __m256i v_hi = _mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
-                                                  _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(c255, a_hi)));
-            out = _mm256_packus_epi16(Div255Avx2(v_lo), Div255Avx2(v_hi));
-        } else {
-            out = src;
-        }
-        out = _mm256_or_si256(out, alpha_or);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp + k), _mm256_blendv_epi8(dst, out, mask));
+    if (n < 8) {
+        return 0;
     }
-    return k;
+    const SpanConstantsAvx2 q = MakeSpanConstantsAvx2<DepthT, F, kBlend, kSource>(f, t[0]);
+    SpanBodyAvx2<DepthT, F, kBlend, kSource>(q, cp, dp, n, t);
+    return n;
 }
 
 inline bool HaveAvx2()
@@ -363,6 +430,23 @@ __attribute__((target("avx2"), flatten)) void TexturedRowsAvx2(const FastSpan& f
                                                                 const Sampler& sampler, int64_t u, int64_t du,
                                                                 int64_t v, int64_t dv, bool forward)
 {
+    const int64_t tx = Wrap(u >> 16, sampler.width);
+    if (forward && du == 0 && n >= 8 && tx + n <= sampler.width) {
+        // Every row reads the same columns of the texture without wrapping
+        // (sprites): one vector span a row, the constants set up once.
+        constexpr SpanSource kSource = kIdentity ? SpanSource::kTexels : SpanSource::kModulated;
+        const SpanConstantsAvx2 q = MakeSpanConstantsAvx2<DepthT, F, kBlend, kSource>(f, 0);
+        const uint32_t* texels = sampler.pixels + tx;
+        const int height = sampler.height, tpitch = sampler.pitch;
+        DepthT* d = static_cast<DepthT*>(dp);
+        for (int64_t r = 0; r < rows; ++r) {
+            SpanBodyAvx2<DepthT, F, kBlend, kSource>(q, cp, d, n, texels + Wrap(v >> 16, height) * tpitch);
+            cp += pitch;
+            d += depth_pitch;
+            v += dv;
+        }
+        return;
+    }
     TexturedRows<DepthT, F, kBlend, kIdentity>(f, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, sampler,
                                                u, du, v, dv, forward);
 }
@@ -374,6 +458,92 @@ __attribute__((target("avx2"), flatten)) void FlatRowsAvx2(const FastSpan& f, ui
     FlatRows<DepthT, F, kBlend>(f, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, src);
 }
 #endif
+
+// The rows of an untextured, modulated rectangle whose colour changes only
+// from row to row (vertical gradients): colour planes c (16.16) at the first
+// row, stepping by dc a row, one depth. The general path's arithmetic, with
+// the span set up once.
+template <class DepthT, int F, bool kBlend>
+inline void GradientRows(const FastSpan& f0, uint32_t* cp, int pitch, DepthT* dp, int depth_pitch, int64_t rows,
+                         int64_t n, const int64_t* c0, const int64_t* dc)
+{
+    const FastSpan f = f0;
+    int64_t c[4] = {c0[0], c0[1], c0[2], c0[3]};
+    for (int64_t r = 0; r < rows; ++r) {
+        const uint32_t src = (Channel(c[3]) << 24) | (Channel(c[0]) << 16) | (Channel(c[1]) << 8) | Channel(c[2]);
+        if ((src >> 24) > f.ref) {
+            FastFlatSpan<DepthT, F, kBlend>(f, cp, dp, n, src);
+        }
+        cp += pitch;
+        dp += depth_pitch;
+        for (int q = 0; q < 4; ++q) {
+            c[q] += dc[q];
+        }
+    }
+}
+
+using GradientRowsFn = void (*)(const FastSpan&, uint32_t*, int, void*, int, int64_t, int64_t, const int64_t*,
+                                const int64_t*);
+
+template <class DepthT, int F, bool kBlend>
+void GradientRowsScalar(const FastSpan& f, uint32_t* cp, int pitch, void* dp, int depth_pitch, int64_t rows,
+                        int64_t n, const int64_t* c0, const int64_t* dc)
+{
+    FastSpan scalar = f;
+    scalar.simd = false;
+    GradientRows<DepthT, F, kBlend>(scalar, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, c0, dc);
+}
+
+#ifdef QVD_RASTER_X86
+template <class DepthT, int F, bool kBlend>
+__attribute__((target("avx2"), flatten)) void GradientRowsAvx2(const FastSpan& f, uint32_t* cp, int pitch, void* dp,
+                                                                int depth_pitch, int64_t rows, int64_t n,
+                                                                const int64_t* c0, const int64_t* dc)
+{
+    if (n < 8) {
+        GradientRows<DepthT, F, kBlend>(f, cp, pitch, static_cast<DepthT*>(dp), depth_pitch, rows, n, c0, dc);
+        return;
+    }
+    SpanConstantsAvx2 q = MakeSpanConstantsAvx2<DepthT, F, kBlend, SpanSource::kConstant>(f, 0);
+    DepthT* d = static_cast<DepthT*>(dp);
+    int64_t c[4] = {c0[0], c0[1], c0[2], c0[3]};
+    for (int64_t r = 0; r < rows; ++r) {
+        const uint32_t src = (Channel(c[3]) << 24) | (Channel(c[0]) << 16) | (Channel(c[1]) << 8) | Channel(c[2]);
+        if ((src >> 24) > f.ref) {
+            q.constant = _mm256_set1_epi32(static_cast<int>(src));
+            SpanBodyAvx2<DepthT, F, kBlend, SpanSource::kConstant>(q, cp, d, n, nullptr);
+        }
+        cp += pitch;
+        d += depth_pitch;
+        for (int k = 0; k < 4; ++k) {
+            c[k] += dc[k];
+        }
+    }
+}
+#endif
+
+template <class DepthT, int F, bool kBlend>
+GradientRowsFn PickGradientRows(bool vector)
+{
+#ifdef QVD_RASTER_X86
+    if (vector && (F == 5 || F == 7 || F == 8)) {
+        return GradientRowsAvx2<DepthT, F, kBlend>;
+    }
+#endif
+    (void)vector;
+    return GradientRowsScalar<DepthT, F, kBlend>;
+}
+
+template <class DepthT>
+GradientRowsFn PickGradientRows(uint8_t func, bool blend, bool vector)
+{
+    switch (func) {
+    case 5: return blend ? PickGradientRows<DepthT, 5, true>(vector) : PickGradientRows<DepthT, 5, false>(vector);
+    case 7: return blend ? PickGradientRows<DepthT, 7, true>(vector) : PickGradientRows<DepthT, 7, false>(vector);
+    case 8: return blend ? PickGradientRows<DepthT, 8, true>(vector) : PickGradientRows<DepthT, 8, false>(vector);
+    default: return blend ? PickGradientRows<DepthT, 0, true>(vector) : PickGradientRows<DepthT, 0, false>(vector);
+    }
+}
 
 // The row functions for a rectangle; vector: f.simd (the processor has AVX2).
 template <class DepthT, int F, bool kBlend, bool kIdentity>

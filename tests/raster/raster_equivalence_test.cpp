@@ -398,16 +398,113 @@ TEST(RasterEquivalence, BandsThatSetUpAChunkAgainDrawTheSameFrame)
                    std::to_string(qvd::raster::detail::g_duplicate_setups.load() - before));
 }
 
+// Axis-aligned quads at the edges of the rectangle spans: widths around the
+// vector width of 8 (the last, partial group is redone from the pixels as
+// they were), texel runs that end exactly at the texture's edge or wrap by
+// one, mirrored runs, clipping by the target and the scissor, depth ties
+// under Greater and GreaterEqual, texel alphas at the alpha reference, and
+// vertical and horizontal gradients (drawn as one rectangle when both
+// triangles share their planes), over a background of varied colour and
+// depth.
+Scene MakeRectEdgeScene(uint64_t seed)
+{
+    Rng r{seed};
+    Scene s;
+    auto tex = std::make_unique<TestTexture>(64, 16);
+    static const uint32_t alphas[] = {0x00, 0x7E, 0x7F, 0x80, 0xFF};
+    for (uint32_t& p : tex->pixels) {
+        p = (alphas[r.Range(0, 4)] << 24) | (r.Next() & 0xFFFFFF);
+    }
+    s.views.push_back(tex->view());
+    s.textures.push_back(std::move(tex));
+    s.vertices.reserve(8000);
+    auto quad = [&](float x, float y, float w, float h, float z, const uint32_t c[4], float u0, float du, float v0) {
+        const uint16_t base = static_cast<uint16_t>(s.vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            const float fx = (k & 1) ? 1.0f : 0.0f, fy = (k & 2) ? 1.0f : 0.0f;
+            s.vertices.push_back({x + fx * w, y + fy * h, z, c[k], u0 + fx * du, v0 + fy * h});
+        }
+        const uint32_t first = static_cast<uint32_t>(s.indices.size());
+        for (uint16_t i : {0, 1, 2, 1, 2, 3}) {
+            s.indices.push_back(static_cast<uint16_t>(base + i));
+        }
+        s.ops.push_back({Scene::Op::kDraw, 0, 0, 0, 0, Primitive::TriangleList, first, 2});
+    };
+    // Background: triangles with their own colours and depths.
+    s.ops.push_back({Scene::Op::kTexture, -1});
+    s.ops.push_back({Scene::Op::kFunc, 8});
+    for (int k = 0; k < 12; ++k) {
+        AddTriangles(s, r, kH);
+    }
+    static const int widths[] = {1, 7, 8, 9, 15, 16, 17, 23, 31, 33, 64};
+    static const uint32_t funcs[] = {5, 7, 8, 4};
+    for (int step = 0; step < 60; ++step) {
+        const int w = widths[r.Range(0, 10)];
+        const float h = static_cast<float>(r.Range(1, 12));
+        const float x = static_cast<float>(r.Range(-10, kW - 2)), y = static_cast<float>(r.Range(-5, kH - 2));
+        // Depth ties: most quads share a handful of depths.
+        const float z = static_cast<float>(r.Range(1, 4)) / 8.0f;
+        s.ops.push_back({Scene::Op::kFunc, static_cast<int>(funcs[r.Range(0, 3)])});
+        s.ops.push_back({Scene::Op::kBlend, r.Range(0, 1)});
+        s.ops.push_back({Scene::Op::kRef, r.Chance(50) ? 0 : 0x7F});
+        s.ops.push_back({Scene::Op::kOp, r.Range(0, 1)});
+        if (r.Chance(15)) {
+            const int sx = r.Range(0, kW / 2), sy = r.Range(0, kH / 2);
+            s.ops.push_back({Scene::Op::kScissor, sx, sy, sx + r.Range(9, kW), sy + r.Range(5, kH)});
+        } else if (r.Chance(20)) {
+            s.ops.push_back({Scene::Op::kScissor, 0, 0, kW, kH});
+        }
+        if (r.Chance(60)) {
+            // Sprite: one colour (identity or a tint), unit texel steps.
+            const uint32_t c = r.Chance(60) ? 0xFF808080u : RandomColour(r);
+            const uint32_t cs[4] = {c, c, c, c};
+            const int start_pick = r.Range(0, 3);
+            const float u = start_pick == 0   ? 0.0f
+                            : start_pick == 1 ? static_cast<float>(64 - w)        // ends at the edge
+                            : start_pick == 2 ? static_cast<float>(64 - w + 1)    // wraps by one
+                                              : static_cast<float>(r.Range(-70, 70));
+            const bool mirrored = r.Chance(25);
+            s.ops.push_back({Scene::Op::kTexture, 0});
+            quad(x, y, static_cast<float>(w), h, z, cs, mirrored ? u + static_cast<float>(w) : u,
+                 mirrored ? -static_cast<float>(w) : static_cast<float>(w), static_cast<float>(r.Range(-20, 20)));
+        } else {
+            // Gradient: top to bottom or left to right, alphas across the reference.
+            const uint32_t c0 = RandomColour(r), c1 = RandomColour(r);
+            const bool vertical = r.Chance(70);
+            const uint32_t cs[4] = {c0, vertical ? c0 : c1, vertical ? c1 : c0, c1};
+            s.ops.push_back({Scene::Op::kTexture, -1});
+            quad(x, y, static_cast<float>(w), h, z, cs, 0, 0, 0);
+        }
+    }
+    return s;
+}
+
+TEST(RasterEquivalence, RectangleSpansMatchTheGeneralPathAtTheirEdges)
+{
+    for (uint64_t seed = 500; seed <= 530; ++seed) {
+        const Scene s = MakeRectEdgeScene(seed);
+        for (int bits : {16, 24}) {
+            const Frame general = Render(s, 1, false, bits);
+            ASSERT_EQ(CountDifferences(general, Render(s, 1, true, bits)), 0) << "seed " << seed << " depth " << bits;
+            ASSERT_EQ(CountDifferences(general, Render(s, 1, true, bits, false)), 0)
+                << "seed " << seed << " depth " << bits << " no simd";
+            ASSERT_EQ(CountDifferences(general, Render(s, 3, true, bits)), 0)
+                << "seed " << seed << " depth " << bits << " 3 workers";
+        }
+    }
+}
+
 TEST(RasterEquivalence, ScenesActuallyDrawSomething)
 {
-    // Guards the two tests above against comparing empty frames.
-    const Scene s = MakeScene(7);
-    const Frame f = Render(s, 1, true, 16);
-    int drawn = 0;
-    for (uint32_t p : f.colour) {
-        drawn += p != 0xFF000000u;
+    // Guards the tests above against comparing empty frames.
+    for (int k = 0; k < 2; ++k) {
+        const Frame f = Render(k == 0 ? MakeScene(7) : MakeRectEdgeScene(507), 1, true, 16);
+        int drawn = 0;
+        for (uint32_t p : f.colour) {
+            drawn += p != 0xFF000000u;
+        }
+        EXPECT_GT(drawn, kW * kH / 4);
     }
-    EXPECT_GT(drawn, kW * kH / 4);
 }
 
 }  // namespace
