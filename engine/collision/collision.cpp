@@ -28,7 +28,7 @@ Box BoundingBox(const Drawable& o) { return {o.x >> 9, o.y >> 9, o.width, o.heig
 const HitBox* HitBoxes(const Drawable& o, int& count)
 {
     const int frame = o.firstFrame + o.frameOffset;
-    if (o.bankSlot >= kBankSlotCount || frame >= BankFrameCount(o.bankSlot)) {
+    if (frame >= BankFrameCount(o.bankSlot)) { // 0 frames for a slot out of range
         Fatal(21, 0);
     }
     return BankFrameHitBoxes(o.bankSlot, frame, &count);

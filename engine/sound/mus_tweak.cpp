@@ -1,5 +1,6 @@
 #include "sound/mus_tweak.h"
 
+#include "sound/music.h"
 #include "sound/volume_tweak.h"
 #include "tweak/tweak_registry.h"
 
@@ -7,13 +8,7 @@ MusTweakVars MusTweak;
 
 namespace {
 
-// The keys, by track number.
-constexpr const char* kKeys[] = {
-    "stage1", "boss1", "stage2", "boss2", "stage3", "boss3", "stage4", "boss4", "stage5", "boss5", "stage6", "boss6",
-    "title", "highscore", "gameover", "fanfare", "credits",
-};
-
-constexpr auto kEntries = VolumeEntries(kKeys, MusTweak.volume);
+constexpr auto kEntries = VolumeEntries(kMusicTracks, MusTweak.volume);
 
 const TweakGroupDef kGroup{"mus", kEntries};
 

@@ -16,23 +16,6 @@
 
 namespace {
 
-struct TrackInfo {
-    const char* name;
-    const char* file;
-};
-
-const TrackInfo kTracks[kMusicTrackCount] = {
-    {"stage1", "music/zarn_stage1.wav"},     {"boss1", "music/zarn_boss.wav"},
-    {"stage2", "music/zarn_stage2.wav"},     {"boss2", "music/zarn_boss.wav"},
-    {"stage3", "music/zarn_stage3.wav"},     {"boss3", "music/zarn_boss.wav"},
-    {"stage4", "music/zarn_stage4.wav"},     {"boss4", "music/zarn_boss.wav"},
-    {"stage5", "music/zarn_stage5.wav"},     {"boss5", "music/zarn_boss.wav"},
-    {"stage6", "music/zarn_stage6.wav"},     {"boss6", "music/zarn_boss.wav"},
-    {"title", "music/zarn_title.wav"},       {"highscore", "music/zarn_highscore.wav"},
-    {"gameover", "music/zarn_gameover.wav"}, {"fanfare", "music/zarn_fanfare.wav"},
-    {"credits", "music/zarn_credits.wav"},
-};
-
 constexpr int32_t kFull = 1024;
 
 MusicState State = {MusicSilent, -1, -1, 0, 0, 0, 0, 0};
@@ -70,7 +53,7 @@ void StartTrack(int track)
         info.initialPositionMs = static_cast<uint32_t>(std::max<int32_t>(State.startMs, 0));
         snd::Sound* stream = nullptr;
         bool started = false;
-        if (sys->createStream(kTracks[track].file, snd::ModeLoopNormal, &info, &stream) == snd::Ok) {
+        if (sys->createStream(kMusicTracks[track].file, snd::ModeLoopNormal, &info, &stream) == snd::Ok) {
             if (sys->playSound(stream, ch, true, &ch) == snd::Ok && ch) {
                 ch->setVolume(0.0f);
                 ch->setPaused(false);
@@ -109,13 +92,13 @@ void ResetMusicState() { State = MusicState{MusicSilent, -1, -1, 0, 0, 0, 0, 0};
 const char* GetMusicTrackName(int track)
 {
     CheckTrack(track);
-    return kTracks[track].name;
+    return kMusicTracks[track].name;
 }
 
 const char* GetMusicTrackFile(int track)
 {
     CheckTrack(track);
-    return kTracks[track].file;
+    return kMusicTracks[track].file;
 }
 
 int CurrentMusicTrack() { return State.currentTrack; }

@@ -7,6 +7,24 @@
 
 constexpr int kMusicTrackCount = 17;
 
+// The tracks by number: tuning key and file.
+struct MusicTrackInfo {
+    const char* name;
+    const char* file;
+};
+
+inline constexpr MusicTrackInfo kMusicTracks[kMusicTrackCount] = {
+    {"stage1", "music/zarn_stage1.wav"},     {"boss1", "music/zarn_boss.wav"},
+    {"stage2", "music/zarn_stage2.wav"},     {"boss2", "music/zarn_boss.wav"},
+    {"stage3", "music/zarn_stage3.wav"},     {"boss3", "music/zarn_boss.wav"},
+    {"stage4", "music/zarn_stage4.wav"},     {"boss4", "music/zarn_boss.wav"},
+    {"stage5", "music/zarn_stage5.wav"},     {"boss5", "music/zarn_boss.wav"},
+    {"stage6", "music/zarn_stage6.wav"},     {"boss6", "music/zarn_boss.wav"},
+    {"title", "music/zarn_title.wav"},       {"highscore", "music/zarn_highscore.wav"},
+    {"gameover", "music/zarn_gameover.wav"}, {"fanfare", "music/zarn_fanfare.wav"},
+    {"credits", "music/zarn_credits.wav"},
+};
+
 enum MusicStateCode : uint8_t {
     MusicSilent = 0,
     MusicCrossFading = 1,  // fading out toward the queued track

@@ -8,46 +8,6 @@
 #include "sound/sfx_tweak.h"
 #include "sound/sound.h"
 
-const SfxInfo kSfxTable[SfxCount] = {
-    {"menu1", 1, 0},
-    {"menu2", 1, 1},
-    {"charge", 1, 2},
-    {"explo_ship", 1, 3},
-    {"power_up", 1, 4},
-    {"checkpoint", 1, 5},
-    {"soak_up", 1, 6},
-    {"extra_life", 1, 7},
-    {"door_open", 1, 8},
-    {"rauschen", 1, 9},
-    {"wasserblub", 1, 10},
-    {"ehit1", 1, 11},
-    {"ehit2", 1, 11},
-    {"ehit3", 1, 11},
-    {"ehit_boss_norg", 1, 14},
-    {"ehit_boss_beam_norg", 1, 15},
-    {"ehit_boss_org1", 1, 16},
-    {"ehit_boss_org2", 1, 16},
-    {"ehit_boss_org3", 1, 16},
-    {"ehit_boss_beam_org", 1, 19},
-    {"explo_norg1", 5, 20},
-    {"explo_norg2", 5, 20},
-    {"explo_norg3", 5, 20},
-    {"explo_org1", 5, 23},
-    {"explo_org2", 5, 23},
-    {"explo_org3", 5, 23},
-    {"explo_kiste1", 5, 26},
-    {"explo_kiste2", 5, 27},
-    {"explo_schw_org", 1, 28},
-    {"boss_explo34", 1, 29},
-    {"boss_explo1256", 1, 30},
-    {"alarm", 1, 31},
-    {"kamikaze", 1, 32},
-    {"emove1b", 1, 33},
-    {"emove1e", 1, 34},
-    {"boss_beam", 1, 35},
-    {"ready", 1, 36},
-};
-
 namespace {
 
 snd::System* System = nullptr;

@@ -202,7 +202,8 @@ int QVD_Font::TextPartWidth(const char* text, int start, int count) const
     }
     const size_t length = std::strlen(text);
     const size_t from = start < 0 ? 0 : (static_cast<size_t>(start) > length ? length : size_t(start));
-    return WidestLine(*this, reinterpret_cast<const unsigned char*>(text) + from, static_cast<size_t>(count));
+    return WidestLine(*this, reinterpret_cast<const unsigned char*>(text) + from,
+                     count > 0 ? static_cast<size_t>(count) : 0);
 }
 
 int QVD_Font::CharacterWidth(char c) const

@@ -287,6 +287,7 @@ TEST(FontWidths, LinesPartsAndCharacters)
     EXPECT_EQ(f.TextPartWidth(text, 100, 5), 0);   // a start past the end reads nothing
     EXPECT_EQ(f.TextPartWidth(text, -3, 1), 5);
     EXPECT_EQ(f.TextPartWidth(text, 0, 0), 0);
+    EXPECT_EQ(f.TextPartWidth(text, 0, -1), 0);    // a negative count reads nothing
 }
 
 }  // namespace
