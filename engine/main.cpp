@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "input/input_recording.h"
 #include "input/key_source.h"
+#include "modules/game_modules.h"
 #include "registry.h"
 #include "startup/main_flow.h"
 #include "startup/real_library_calls.h"
@@ -13,7 +14,7 @@ int main()
     // during unwinding) is still reported before the process ends.
     InstallExceptionTerminateHandler();
     SetLibraryCalls(&RealLibraryCalls());
-    SetObjectTypeRegistration(RegisterAllObjectTypes);
+    SetGameObjectsInstaller(InstallGameObjects);
     SetKeyStateSource(&LibraryKeyStates());
     return ZarnMain(FindProgramFolder());
 }

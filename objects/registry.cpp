@@ -1,7 +1,11 @@
 #include "registry.h"
 
-void RegisterAllObjectTypes()
+#include "modules/game_modules.h"
+
+void InstallGameObjects(GameModules& modules)
 {
-    // No object-type module exists yet: every type keeps the table's
-    // defaults (objects that do nothing) until its module registers here.
+    // No game-object module exists yet: every entry keeps the engine's
+    // default and every type the table's defaults (objects that do nothing)
+    // until its module is installed here.
+    (void)modules;
 }

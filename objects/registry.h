@@ -1,7 +1,10 @@
-// Registration of every object-type module's handlers, run once at start-up
-// right after the type table is filled (the program installs it with
-// SetObjectTypeRegistration). A module of object types adds one call to
-// RegisterAllObjectTypes, for example RegisterLevel1Enemies().
+// The game objects' side of the module table: the program installs
+// InstallGameObjects with SetGameObjectsInstaller at the top of main, and the
+// start-up runs it right after the type table is filled. Each module of
+// objects/ adds one call here: its entries of the module table, and its
+// object types' handlers (RegisterTypeHandlers) and tuning groups.
 #pragma once
 
-void RegisterAllObjectTypes();
+struct GameModules;
+
+void InstallGameObjects(GameModules& modules);

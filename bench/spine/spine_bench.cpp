@@ -6,7 +6,6 @@
 #include "math/angles.h"
 #include "math/random.h"
 #include "objects/objects.h"
-#include "stubs/stubs.h"
 #include "../../tests/spine/bank_files.h"
 
 namespace {

@@ -4,13 +4,14 @@
 
 #include "Exception.h"
 #include "collision/collision.h"
-#include "collision/stubs_player_shots.h"
 #include "collision/weapons_tweak.h"
 #include "fatal.h"
 #include "level/level.h"
 #include "level/level_bank_frames.h"
 #include "levelrun/call_trace.h"
+#include "modules/game_modules.h"
 #include "objects/objects.h"
+#include "objects/player_records.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kShotsPerCluster = 16;
 
 struct ShotBox {
     int32_t x, y, w, h;
-    PlayerShot_Stub* shot;
+    PlayerShot* shot;
 };
 
 struct Cluster {
@@ -53,12 +54,25 @@ void TakeOut(ShotBox& b)
     b.h = 1;
 }
 
-uint8_t WeaponLevel(const PlayerShot_Stub& s)
+uint8_t WeaponLevel(const PlayerShot& s)
 {
     if (s.p2 > 2) {
         Fatal(21, 0);
     }
     return s.p2;
+}
+
+// The explosion of a rocket or a bomb: a shot of row 25 or 26 with the
+// damage as its first parameter.
+void SpawnExplosion(uint8_t row, int32_t x, int32_t y, int32_t damage)
+{
+    if (CallTracing()) {
+        TraceCallf("SpawnPlayerShot(%d,%d,%d,%d)", row, x, y, damage & 0xFF);
+    }
+    ShotSpawn spawn;
+    spawn.row = row;
+    spawn.p1 = static_cast<uint8_t>(damage);
+    Modules.spawnPlayerShot(Shots.tail, x, y, spawn);
 }
 
 bool CallHit(GameObject& o, Drawable& hitter, int32_t damage)
@@ -73,25 +87,25 @@ void React(GameObject& o, ShotBox& box)
     if (o.type == 0 || !o.hittable) {
         Fatal(21, 0);
     }
-    PlayerShot_Stub& shot = *box.shot;
-    const uint8_t w = shot.weapon;
+    PlayerShot& shot = *box.shot;
+    const uint8_t w = shot.row;
     const uint8_t kind = ObjectTypeTable[o.type].kind;
     const bool bossKind = kind == 7 || kind == 8;
-    int32_t d = shot.hitStrength;
+    int32_t d = shot.strength;
     bool passes = false;
     bool stop = false;
     switch (w) {
     case 1:
-        Schuss_HitEnemy_Stub(shot, o, o.depthLayer);
+        Modules.schussHitEnemy(shot, o, o.depthLayer);
         break;
     case 2:
-        Hypershot_HitEnemy_Stub(shot, o, o.depthLayer);
+        Modules.hypershotHitEnemy(shot, o, o.depthLayer);
         break;
     case 3:
         if (kind >= 5 && kind <= 8) {
-            Beam_HitEnemy_Stub(shot, o);
+            Modules.beamHitEnemy(shot, o);
         } else {
-            d = shot.pierceStrength;
+            d = shot.passStrength;
             passes = true;
         }
         break;
@@ -101,35 +115,35 @@ void React(GameObject& o, ShotBox& box)
     case 20:
         return; // beam tails and the bounce sparkle do nothing
     case 5:
-        d = shot.pierceStrength;
+        d = shot.passStrength;
         passes = true;
         break;
     case 7: case 8: case 9: case 10: case 11: case 12:
-        d = shot.pierceStrength;
+        d = shot.passStrength;
         passes = true;
         stop = bossKind && (w == 7 || w == 9 || w == 11) && shot.colourA != 0;
         break;
     case 14: case 15: case 16: case 17: case 18: case 19:
-        d = shot.colourA == 0 ? 0 : shot.pierceStrength;
+        d = shot.colourA == 0 ? 0 : shot.passStrength;
         passes = true;
         stop = bossKind && (w == 14 || w == 16 || w == 18) && shot.colourA != 0;
         break;
     case 21:
     case 22:
         d = WeaponsTweak.rocket_strength[WeaponLevel(shot)];
-        SpawnPlayerShot_Stub(w == 21 ? 25 : 26, (shot.x >> 9) - 16, (shot.y >> 9) - 29, static_cast<uint8_t>(d));
+        SpawnExplosion(w == 21 ? 25 : 26, (shot.x >> 9) - 16, (shot.y >> 9) - 29, d);
         break;
     case 23:
     case 24:
         d = WeaponsTweak.bomb_strength[WeaponLevel(shot)];
-        SpawnPlayerShot_Stub(w == 23 ? 25 : 26, (shot.x >> 9) - 25, (shot.y >> 9) - 22, static_cast<uint8_t>(d));
+        SpawnExplosion(w == 23 ? 25 : 26, (shot.x >> 9) - 25, (shot.y >> 9) - 22, d);
         break;
     case 25:
     case 26:
         if (shot.frameOffset >= WeaponsTweak.explosion_hit_time) {
             return;
         }
-        d = shot.pierceStrength;
+        d = shot.passStrength;
         passes = true;
         break;
     case 27:
@@ -139,8 +153,8 @@ void React(GameObject& o, ShotBox& box)
     }
     if (stop) {
         shot.colourA = 0;
-        shot.trailIndex = 0;
-        shot.update = w <= 12 ? Bounce_UpdateEnd_Stub : Xray_UpdateEnd_Stub;
+        shot.p3 = 0;
+        shot.update = w <= 12 ? Modules.bounceUpdateEnd.fn : Modules.xrayUpdateEnd.fn;
         TakeOut(box);
     }
     if (d > 0) {
@@ -149,9 +163,9 @@ void React(GameObject& o, ShotBox& box)
     if (!passes) {
         TakeOut(box);
         if (w == 3) {
-            KillBeamChain_Stub(shot);
+            Modules.killBeamChain(shot);
         } else {
-            KillShot_Stub(shot);
+            Modules.killShot(shot);
         }
     }
 }
@@ -176,13 +190,13 @@ void CollideShotsWithEnemies()
     int boxCount = 0;
     int clusterCount = 0;
     int lastWeapon = -1;
-    for (PlayerShot_Stub* s = Shots_Stub.head; s != nullptr && boxCount < kMaxShotBoxes; s = s->next) {
+    for (PlayerShot* s = Shots.head; s != nullptr && boxCount < kMaxShotBoxes; s = s->next) {
         if ((s->colourA >> 24) != 0xFF) {
             continue;
         }
         ShotBox& b = boxes[boxCount++];
         b = {s->x >> 9, s->y >> 9, s->width, s->height, s};
-        const bool fresh = clusterCount == 0 || s->weapon != lastWeapon || clusters[clusterCount - 1].count >= kShotsPerCluster;
+        const bool fresh = clusterCount == 0 || s->row != lastWeapon || clusters[clusterCount - 1].count >= kShotsPerCluster;
         if (fresh && clusterCount < kMaxClusters) {
             clusters[clusterCount++] = {b.x, b.y, b.x + b.w, b.y + b.h, 1};
         } else {
@@ -193,7 +207,7 @@ void CollideShotsWithEnemies()
             c.y1 = std::max(c.y1, b.y + b.h);
             ++c.count;
         }
-        lastWeapon = s->weapon;
+        lastWeapon = s->row;
     }
 
     for (GameObject* o = Objects.tail; o != nullptr; o = o->previous) {
@@ -226,8 +240,8 @@ void CollideShotsWithEnemies()
                 if (!BoxOverlapsObject(b, ox, oy, o->width, o->height)) {
                     continue;
                 }
-                PlayerShot_Stub& s = *b.shot;
-                if (s.weapon == 0 || (s.x >> 9) != b.x || (s.y >> 9) != b.y) {
+                PlayerShot& s = *b.shot;
+                if (s.row == 0 || (s.x >> 9) != b.x || (s.y >> 9) != b.y) {
                     Fatal(21, 0);
                 }
                 if (!ObjectsCollide(*o, s)) {
@@ -246,11 +260,12 @@ void CollideShotsWithEnemies()
         if (destroyed) {
             continue;
         }
-        Pod_Stub& pod = PodRecord_Stub;
+        Pod& pod = PodRecord;
         if (pod.state != 0 && ObjectsCollide(pod, *o) && (!IsScaledType(o->type) || ObjectsCollideScaled(*o, pod, o->Zoom()))) {
-            const int32_t damage = pod.state == 1 ? pod.firedAwayStrength : pod.sliceStrength;
+            const int32_t damage = pod.state == 1 ? pod.firedAwayStrength : pod.contactStrength;
             if (CallHit(*o, pod, damage) && pod.state != 0) {
-                AddPodSlice_Stub(-1);
+                TraceCall("AddPodSlice(-1)");
+                Modules.addPodSlice(-1);
             }
         }
     }

@@ -1,5 +1,8 @@
 #include "levelrun/call_trace.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace {
 CallTraceSink* g_sink = nullptr;
 }
@@ -16,4 +19,19 @@ void TraceCall(const char* name)
     if (g_sink) {
         g_sink->emplace_back(name);
     }
+}
+
+bool CallTracing() { return g_sink != nullptr; }
+
+void TraceCallf(const char* format, ...)
+{
+    if (!g_sink) {
+        return;
+    }
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    g_sink->emplace_back(line);
 }

@@ -12,3 +12,10 @@ using CallTraceSink = std::vector<std::string>;
 CallTraceSink* SetCallTraceSink(CallTraceSink* sink);
 
 void TraceCall(const char* name);
+
+// Whether a sink is installed (so that a caller builds a formatted name
+// only when it is recorded).
+bool CallTracing();
+
+// Records a printf-style formatted name, e.g. "AddPodSlice(-1)".
+void TraceCallf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -5,7 +5,6 @@
 #include "levelrun/frame_timer.h"
 #include "levelrun/level_run.h"
 #include "levelrun/state_hash.h"
-#include "stubs/stubs.h"
 
 namespace {
 

@@ -23,7 +23,9 @@
 #include "math/random.h"
 #include "objects/objects.h"
 #include "startup/main_flow.h"
-#include "stubs/stubs.h"
+#include "debug/debug_menu.h"
+#include "modules/game_modules.h"
+#include "objects/player_records.h"
 #include "collision/shot_pass.h"
 #include "level/colmap.h"
 #include "level/level.h"
@@ -101,7 +103,7 @@ void FadeOutMusicTraced()
     FadeOutMusic(0, 1024);
 }
 
-bool ShipDied() { return Player_Stub.dyingCounter >= PlayerTweak.explode_time_with_wait; }
+bool ShipDied() { return Ship.dyingCounter >= PlayerTweak.explode_time_with_wait; }
 
 void CopyWaitingBankTextures()
 {
@@ -155,13 +157,13 @@ void LoadLevel(RunState& run)
         }
     }
     if (GameTweak.show_ltar) {
-        LevelTitleCard_Stub(LevelIndex);
+        Modules.levelTitleCard(LevelIndex);
     }
     run.firstStart = true;
     run.useCheckpoint = true;
     run.explicitX = 0;
     run.showReady = false;
-    SyncShownScore_Stub();
+    Modules.syncShownScore();
 }
 
 void ClearObjectArea()
@@ -183,7 +185,7 @@ void RestartSetUp(RunState& run)
     const int L = LevelIndex;
     // 1. ready card
     if (run.showReady && GameTweak.show_ltar) {
-        ReadyCard_Stub(L);
+        Modules.readyCard(L);
     }
     run.showReady = false;
     // 2. boss flags, streamed frame requests
@@ -199,7 +201,7 @@ void RestartSetUp(RunState& run)
     switch (L) {
     case 0:
         FindSpriteBank(kBankBg1b); // fatal error 18 when "bg1b" is missing
-        InitStars_Stub();
+        Modules.initStars();
         break;
     case 1:
     case 4:
@@ -209,7 +211,7 @@ void RestartSetUp(RunState& run)
         Darkness = 0x1000;
         break;
     case 3:
-        InitStars_Stub();
+        Modules.initStars();
         break;
     default:
         break;
@@ -219,7 +221,7 @@ void RestartSetUp(RunState& run)
     if (run.firstStart) {
         startX = run.useCheckpoint ? CheckpointX(run.session->checkpoint) : run.explicitX;
     } else {
-        startX = Player_Stub.checkpointX;
+        startX = Ship.starBonus;
     }
     const int32_t scrollStart = startX - 120 > 0 ? startX - 120 : 0;
     // 5. sound
@@ -229,8 +231,8 @@ void RestartSetUp(RunState& run)
     ResetSfxState();
     // 6. HUD record
     HudRecord = Drawable{};
-    HudRecord.drawA = HudDraw_Stub;
-    HudRecord.drawB = HudBackdrop_Stub;
+    HudRecord.drawA = Modules.hudDraw.fn;
+    HudRecord.drawB = Modules.hudBackdrop.fn;
     HudRecord.depth = 0;
     HudRecord.bankSlot = 1;
     BossPresent = 0;
@@ -242,15 +244,15 @@ void RestartSetUp(RunState& run)
     // 8. generators
     ResetRandomGenerators();
     // 9. player shots
-    ResetShotPool_Stub();
+    Modules.resetShotPool();
     // 10. object area
     ClearObjectArea();
     ResetObjects(Objects);
     // 11. ship, scroll, water
-    InitPlayer_Stub(scrollStart);
+    Modules.initPlayer(scrollStart);
     TraceCall("LevelResetTo");
     LevelResetTo(ActiveLevel, scrollStart);
-    InitWaterLevel_Stub(run.water);
+    Modules.initWaterLevel(run.water);
     // 12. music
     if (CurrentMusicTrack() != 2 * L) {
         TraceCall("ResumeLevelMusic");
@@ -259,12 +261,14 @@ void RestartSetUp(RunState& run)
     // 13. pre-spawn, pod, orbs
     TraceCall("LevelPreSpawn");
     LevelPreSpawn(ActiveLevel);
-    InitPod_Stub();
-    InitPad_Stub(0);
-    InitPad_Stub(1);
+    Modules.initPod();
+    TraceCall("InitPad(upper)");
+    Modules.initPad(Pads[0], true);
+    TraceCall("InitPad(lower)");
+    Modules.initPad(Pads[1], false);
     // 14. blasts, particles
-    ResetBlasts_Stub();
-    ParticlesReset_Stub();
+    Modules.resetBlasts();
+    Modules.particlesReset();
     // 15. parallax
     const int32_t F = ActiveLevel.scrollXFine;
     const int32_t T = SafeDiv(F, LevelTweak.scroll_speed[L]);
@@ -320,8 +324,8 @@ void AssignDepths()
         o->depth = static_cast<uint16_t>(((o->depthLayer + 1) << 12) + o->depthOffset + v);
         v += 8;
     }
-    v = AssignShotDepths_Stub(v);
-    AssignPlayerDepths_Stub(v);
+    v = Modules.assignShotDepths(v);
+    Modules.assignPlayerDepths(v);
 }
 
 void RunPauseMachine(RunState& run)
@@ -343,7 +347,7 @@ void RunPauseMachine(RunState& run)
         break;
     }
     case 2:
-        run.pauseResult = PauseMenu_Stub();
+        run.pauseResult = Modules.pauseMenu();
         PauseState = 3;
         break;
     case 3:
@@ -383,13 +387,15 @@ StepOutcome LogicStep(RunState& run)
     // 3. Page Up / Page Down restart the level at the ship +- 320 px
     if (pressed & (ButtonPageUp | ButtonPageDown)) {
         if (pressed & ButtonPageUp) {
-            run.explicitX = Player_Stub.x - 320 > 0 ? Player_Stub.x - 320 : 0;
+            const int32_t shipX = Ship.x >> 9;
+            run.explicitX = shipX - 320 > 0 ? shipX - 320 : 0;
         } else {
             int32_t end = ActiveLevel.scrollEnd;
             if (BossScrollStop != 0 && BossScrollStop < end) {
                 end = BossScrollStop;
             }
-            run.explicitX = Player_Stub.x + 320 < end ? Player_Stub.x + 320 : end;
+            const int32_t shipX = Ship.x >> 9;
+            run.explicitX = shipX + 320 < end ? shipX + 320 : end;
         }
         run.firstStart = true;
         run.useCheckpoint = false;
@@ -403,12 +409,12 @@ StepOutcome LogicStep(RunState& run)
         if (Input.stepMask & ButtonSlow) {
             run.session->checkpoint = 0;
             run.session->level = static_cast<uint8_t>(n);
-            Player_Stub.checkpointX = 0;
+            Ship.starBonus = 0;
         } else {
             run.firstStart = false;
-            Player_Stub.checkpointX = CheckpointX(static_cast<uint32_t>(n));
+            Ship.starBonus = static_cast<uint16_t>(CheckpointX(static_cast<uint32_t>(n)));
         }
-        DebugMenuState_Stub.open = false;
+        DebugMenu.open = false;
     }
     // 5. the pause machine replaces the rest of the step
     if (PauseActive) {
@@ -438,22 +444,24 @@ StepOutcome LogicStep(RunState& run)
     ClearStepColMap(ActiveLevel);
     UpdateObjects(Objects);
     // 11. player shots
-    UpdatePlayerShots_Stub();
+    Modules.updatePlayerShots();
     // 12. ship and pod
-    UpdatePlayer_Stub();
-    UpdatePod_Stub();
+    Modules.updatePlayer();
+    Modules.updatePod();
     // 13. orbs, the upper first
-    if (Player_Stub.orbUpper) {
-        PadStep_Stub(0);
+    if (Pads[0].active) {
+        TraceCall("PadStep(upper)");
+        Modules.padStep(Pads[0]);
     }
-    if (Player_Stub.orbLower) {
-        PadStep_Stub(1);
+    if (Pads[1].active) {
+        TraceCall("PadStep(lower)");
+        Modules.padStep(Pads[1]);
     }
     // 14. effects
-    UpdateBlasts_Stub();
-    UpdateWaterLevel_Stub();
+    Modules.updateBlasts();
+    Modules.updateWaterLevel();
     if (L == 0 || L == 3) {
-        MoveStars_Stub();
+        Modules.moveStars();
     }
     // 15. step counter, section
     ++StepCounter;
@@ -518,7 +526,7 @@ bool RunFrames(RunState& run)
         AssignDepths();
         // 3. particles, once per logic step of the previous frame
         for (int i = 0; i < run.stepsLastFrame; ++i) {
-            ParticlesUpdateAll_Stub();
+            Modules.particlesUpdateAll();
         }
         // 4. input
         LibUpdateInput();
@@ -549,20 +557,20 @@ bool RunFrames(RunState& run)
         DebugOverlay();
         LibNextFrame();
         // 8. keys and the debug menu
-        if ((Input.liveMask & ButtonEscape) && !DebugMenuState_Stub.open && !PauseActive) {
+        if ((Input.liveMask & ButtonEscape) && !DebugMenu.open && !PauseActive) {
             run.quit = true;
         }
-        DebugMenuState_Stub.selectLoop = CurrentLoop;
-        DevKeysAndDebugMenu_Stub();
-        if (DebugMenuState_Stub.selectLoop != CurrentLoop) {
-            CurrentLoop = static_cast<uint8_t>(DebugMenuState_Stub.selectLoop);
+        DebugMenu.selectLoop = CurrentLoop;
+        Modules.devKeysAndDebugMenu();
+        if (DebugMenu.selectLoop != CurrentLoop) {
+            CurrentLoop = static_cast<uint8_t>(DebugMenu.selectLoop);
             ReloadTweaks(CurrentLoop);
-            DebugMenuState_Stub.open = false;
+            DebugMenu.open = false;
             run.restart = true;
         }
         // 9. how many logic steps
         ++run.frameCounter;
-        const int steps = LogicStepsForFrame(DebugMenuState_Stub.open, Input.liveMask, run.frameCounter);
+        const int steps = LogicStepsForFrame(DebugMenu.open, Input.liveMask, run.frameCounter);
         // 10. the steps
         int counted = 0;
         for (int i = 0; i < steps && !EndOfRunRequest; ++i) {
@@ -693,38 +701,38 @@ void PlayLevel(LevelSession& session)
         if (!BossDefeated) {
             FadeOutMusicTraced();
         }
-        HoldFrames_Stub(GameTweak.after_delay);
+        Modules.holdFrames(GameTweak.after_delay);
         ReleaseSectionTextures();
         CurrentSection = -1;
         session.result = LevelCleared;
         if (ShipDied()) {
             run.firstStart = false;
-            PlayerRecord_Stub& p = Player_Stub;
+            Player& p = Ship;
             if (p.lives > 0) {
                 --p.lives;
-                if (p.subLevel > 0) {
-                    --p.subLevel;
+                if (p.secondaryLevel > 0) {
+                    --p.secondaryLevel;
                 }
-                if (p.podPower >= 2) {
-                    --p.podPower;
+                if (p.podLevel >= 2) {
+                    --p.podLevel;
                 }
-                p.orbUpper = p.orbLower = 0;
+                p.upperPadOwned = p.lowerPadOwned = 0;
                 run.showReady = true;
                 continue;
             }
             if (p.continues > 0) {
                 FadeOutMusicTraced();
-                ContinueScreen_Stub();
+                Modules.continueScreen();
                 --p.continues;
-                p.lives = PlayerTweak.start_lives;
-                p.orbUpper = p.orbLower = 0;
+                p.lives = static_cast<int8_t>(PlayerTweak.start_lives);
+                p.upperPadOwned = p.lowerPadOwned = 0;
                 p.mainWeapon = 0;
-                if (p.podPower > 1) {
-                    p.podPower = 1;
+                if (p.podLevel > 1) {
+                    p.podLevel = 1;
                 }
-                p.subKind = 0;
-                p.subLevel = 0;
-                p.checkpointX = 0;
+                p.secondaryWeapon = 0;
+                p.secondaryLevel = 0;
+                p.starBonus = 0;
                 run.showReady = true;
                 continue;
             }
@@ -752,15 +760,15 @@ void PlayLevel(LevelSession& session)
     TraceCall("LevelBanksFree");
     LevelBanksFree(LevelBankList(LevelIndex));
     if (session.result == LevelCleared) {
-        StageClearScreen_Stub();
+        Modules.stageClearScreen();
     }
     StopAllSfx();
     if (session.result == LevelGameOver) {
         GameOverPalettes(true);
         const char stage[4] = {static_cast<char>('1' + CurrentLoop), '-', static_cast<char>('1' + LevelIndex), 0};
         CheckScoreAndEnterName(stage);
-        GameOverSequence_Stub();
-        ShowRanking_Stub();
+        Modules.gameOverSequence();
+        Modules.showRanking();
         GameOverPalettes(false);
     }
 }

@@ -9,7 +9,8 @@
 #include "lists/object_lists.h"
 #include "math/random.h"
 #include "objects/objects.h"
-#include "stubs/stubs.h"
+#include "objects/callback_ids.h"
+#include "objects/player_records.h"
 
 namespace {
 
@@ -35,10 +36,95 @@ struct Hasher {
 };
 
 int64_t SlotOrNone(const GameObject* o) { return o ? SlotOf(*o) : -1; }
+int64_t ShotSlotOrNone(const PlayerShot* s) { return s ? ShotSlotOf(Shots, *s) : -1; }
+
+// The drawable header without its depth, which the render passes rewrite
+// every frame.
+void HashDrawable(Hasher& h, const Drawable& d)
+{
+    h.Values(CallbackIdOf(d.drawA), CallbackIdOf(d.drawB), d.drawListPos, d.bankSlot, d.x, d.y, d.width, d.height,
+             d.firstFrame, d.frameOffset, d.depthLayer, d.depthOffset, d.box.x, d.box.y, d.box.w, d.box.h, d.colourA,
+             d.colourB, d.emitter != nullptr);
+}
+
+void HashDigits(Hasher& h, const ScoreDigits& d) { h.Bytes(d.digit, sizeof d.digit); }
+
+void HashCharge(Hasher& h, const ChargeEffect& c)
+{
+    HashDrawable(h, c);
+    h.Values(c.group, c.seed, c.activeMask, c.spawnAccumulator, c.centreX, c.centreY, c.lastAngle);
+    for (const ChargeParticle& p : c.particles) {
+        h.Values(p.x, p.y, p.distanceLeft, p.particleClass, p.halfAngle, p.dirX, p.dirY);
+    }
+}
+
+void HashChain(Hasher& h, const PopupCounter& c)
+{
+    HashDigits(h, c.value);
+    h.Values(c.active, c.stamp);
+}
+
+void HashShip(Hasher& h, const Player& p)
+{
+    HashDrawable(h, p);
+    HashCharge(h, p.charge);
+    HashDigits(h, p.score);
+    HashDigits(h, p.shownScore);
+    h.Values(p.stepCounter, p.bounceBudget, p.xrayBudget, p.speedIndex, p.chargeCounter, p.dyingCounter, p.bounceLock,
+             p.xrayLock, p.rocketLock, p.bombLock, p.chargeSoundVolume, p.lives, p.continues, p.chargeSoundSlot,
+             p.shotQueued, p.starBonus, p.shotLock, p.tiltAccumulator, p.explosionTimer, p.explosionFlicker);
+    h.Values(p.downForce, p.wallContact, p.wallBlinkPhase, p.wallBlinkSpeed, p.dx, p.dy, p.soakMeter, p.soakPower,
+             p.soakPointX, p.soakPointY, p.soaking, p.flyingIn, p.pullActive, p.flyInSpeed, p.sliceScoreFraction,
+             p.hudFade, p.chargeBlinkPhase, p.soakBlinkPhase, p.soakBlinkStrength, p.soakLevel);
+    h.Bytes(p.soakTrail, sizeof p.soakTrail);
+    h.Values(p.soakColourA, p.soakColourB);
+    h.Bytes(p.soakTrailFull, sizeof p.soakTrailFull);
+    HashChain(h, p.killChain);
+    HashChain(h, p.soakChain);
+    h.Values(p.upperPadOwned, p.lowerPadOwned, p.pressedAgainstWall, p.podLevel, p.secondaryLevel, p.mainWeapon,
+             p.secondaryWeapon, p.hypershotLeft, p.hypershotLevel, p.hypershotCountdown);
+    h.Bytes(p.xHistory, sizeof p.xHistory);
+    h.Bytes(p.yHistory, sizeof p.yHistory);
+    h.Bytes(p.scrollHistory, sizeof p.scrollHistory);
+    for (const ObjectRef& r : p.pushers) {
+        h.Values(r.slot, r.generation);
+    }
+    h.Value(p.pusherCount);
+}
+
+void HashShots(Hasher& h, const ShotPool& pool)
+{
+    h.Values(pool.count, pool.updating, pool.passCounter);
+    h.Bytes(pool.bitmap, sizeof pool.bitmap);
+    for (const PlayerShot* s = pool.head; s; s = s->next) {
+        HashDrawable(h, *s);
+        h.Values(ShotSlotOf(pool, *s), ShotSlotOrNone(s->previous), s->dx, s->dy, s->strength, s->passStrength, s->row,
+                 s->state, s->p1, s->p2, s->p3);
+        h.Bytes(s->work, sizeof s->work);
+        h.Values(CallbackIdOf(s->savedUpdate), s->stamp, s->link, CallbackIdOf(s->update), s->path, s->pathBorrowed);
+    }
+}
+
+void HashPod(Hasher& h, const Pod& p)
+{
+    HashDrawable(h, p);
+    h.Values(p.dx, p.dy, p.contactStrength, p.firedAwayStrength, p.row);
+    HashCharge(h, p.charge1);
+    HashCharge(h, p.charge2);
+    h.Values(p.state, p.sideSwitchCounter, p.absorbBlink, p.animationFrame, p.animationAccumulator, p.sliceMeter,
+             p.followTargetX, p.previousFollowTargetX, p.followLock, p.slide, p.slideChosen, p.outOfPlay, p.sliced,
+             p.sliceBlinkPhase);
+}
+
+void HashPad(Hasher& h, const Pad& p)
+{
+    HashDrawable(h, p);
+    h.Values(p.upper, p.active, p.absorbBlink, p.speed);
+}
 
 void HashObject(Hasher& h, const GameObject& o)
 {
-    h.Values(SlotOf(o), CallbackIdOf(o.drawA), CallbackIdOf(o.drawB), o.depth, o.bankSlot, o.x, o.y, o.width, o.height,
+    h.Values(SlotOf(o), CallbackIdOf(o.drawA), CallbackIdOf(o.drawB), o.bankSlot, o.x, o.y, o.width, o.height,
              o.firstFrame, o.frameOffset, o.depthLayer, o.depthOffset, o.box.x, o.box.y, o.box.w, o.box.h, o.colourA,
              o.colourB, o.emitter != nullptr, CallbackIdOf(o.update), o.type, o.hittable, o.Energy(), o.p1, o.p2, o.p3);
     h.Bytes(o.workA, sizeof o.workA);
@@ -52,14 +138,6 @@ void HashObject(Hasher& h, const GameObject& o)
 
 } // namespace
 
-uint64_t CallbackId(const void* fn)
-{
-    if (!fn) {
-        return 0;
-    }
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fn) - reinterpret_cast<uintptr_t>(&EngineStateHash));
-}
-
 uint64_t EngineStateHash()
 {
     Hasher h;
@@ -72,8 +150,12 @@ uint64_t EngineStateHash()
     h.Values(RandomStateA, RandomStateB, RandomStateC, FadeLevel, PauseFade, PauseActive, PauseState, EndOfRunRequest,
              StageEndState, BossPresent, BossDefeated, BossScrollStop, BossMusicRunning, BossMusicFrames, BossTimedOut,
              BossSfxSlot);
-    h.Bytes(BgOffset, sizeof BgOffset);
-    h.Values(Darkness, DarknessZone, CurrentSection, BulletCount, Objects.count, Objects.passCounter);
+    // Left out: what the render passes change once per frame (the parallax
+    // offsets they fold, the darkness fade, the objects' depths), so that a
+    // playback that runs a different number of steps per frame compares
+    // step by step.
+    h.Values(CurrentSection, BulletCount, Objects.count, Objects.passCounter);
+    h.Bytes(Objects.generation, sizeof Objects.generation);
     h.Bytes(Objects.bitmap, sizeof Objects.bitmap);
     for (const GameObject* o = Objects.head; o; o = o->next) {
         HashObject(h, *o);
@@ -100,11 +182,11 @@ uint64_t EngineStateHash()
     h.Values(lo.effectRegCount[0], lo.effectRegCount[1], lo.boss3Flag, lo.l4BonusBaseValue, lo.l4BaseValue,
              lo.lasorAlternator, lo.roehreAlternator, lo.exploSfxCycle, lo.organicExploSfxCycle, lo.hitSfxAlternator[0],
              lo.hitSfxAlternator[1], lo.kamikazeCount, lo.kamikazeTimer, lo.kamikazeX, lo.tophangerFlag);
-    const PlayerRecord_Stub& p = Player_Stub;
-    h.Bytes(p.score.digit, sizeof p.score.digit);
-    for (int32_t v : {p.lives, p.continues, p.checkpointX, p.dyingCounter, p.x, p.soakMeter}) {
-        h.Value(v);
-    }
+    HashShip(h, Ship);
+    HashShots(h, Shots);
+    HashPod(h, PodRecord);
+    HashPad(h, Pads[0]);
+    HashPad(h, Pads[1]);
     h.Value(Input.stepMask);
     h.Value(Input.stepPressed);
     return h.h;

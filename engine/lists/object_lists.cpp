@@ -3,7 +3,6 @@
 #include "collision/collision.h"
 #include "fatal.h"
 #include "lists/list_error.h"
-#include "stubs/stubs.h"
 
 ObstacleListState ObstacleList;
 LookupListState LookupListA;

@@ -1,6 +1,6 @@
 #include "objects/objects.h"
 #include "level/level.h"
-#include "stubs/stubs.h"
+#include "modules/game_modules.h"
 #include "draw/sprite_draw.h"
 
 bool DefaultHit(GameObject& o, Drawable& hitter, int32_t damage)
@@ -8,10 +8,10 @@ bool DefaultHit(GameObject& o, Drawable& hitter, int32_t damage)
     const int32_t e = o.Energy() - damage;
     o.SetEnergy(e);
     if (o.Energy() > 0) {
-        PlayEnemyHitSfx_Stub(hitter, o, (o.x + o.width * 256) >> 9, 0);
+        Modules.playEnemyHitSfx(hitter, o, (o.x + o.width * 256) >> 9, 0);
         o.FlashTimer() = 3;
     } else {
-        AwardObjectScore_Stub(o, KillScores[SlotOf(o)]);
+        Modules.awardObjectScore(o, KillScores[SlotOf(o)]);
         o.DeathCounter() = 1;
         o.hittable = 0;
         o.FlashTimer() = 3;
@@ -21,8 +21,8 @@ bool DefaultHit(GameObject& o, Drawable& hitter, int32_t damage)
 
 void SoakUpObject(GameObject& o)
 {
-    AwardSoakScore_Stub(o, KillScores[SlotOf(o)]);
-    AddToSoakMeter_Stub(o.Energy());
+    Modules.awardSoakScore(o, KillScores[SlotOf(o)]);
+    Modules.addToSoakMeter(o.Energy());
 }
 
 bool DefaultSoak(GameObject& o)

@@ -88,6 +88,8 @@ struct ObjectPool {
     uint32_t count = 0;
     uint8_t updating = 0;
     uint8_t passCounter = 255;
+    // Raised when a slot is freed; checked references compare it.
+    uint16_t generation[kObjectPoolSize] = {};
 };
 
 // The one pool of the game, and the per-slot side tables.

@@ -6,7 +6,9 @@
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
 #include "objects/objects.h"
-#include "stubs/stubs.h"
+#include "objects/object_ref.h"
+#include "debug/debug_menu.h"
+#include "modules/game_modules.h"
 #include "banks/sprite_bank.h"
 #include "draw/draw_lists.h"
 
@@ -83,6 +85,7 @@ void FreeObjectSlot(ObjectPool& pool, GameObject& record)
 {
     const int slot = static_cast<int>(&record - pool.records);
     pool.bitmap[slot >> 5] &= ~(1u << (slot & 31));
+    ++pool.generation[slot];
     ObjectListCursor::OnUnlink(record);
     if (record.previous) {
         record.previous->next = record.next;
@@ -304,7 +307,7 @@ bool RemoveObject(GameObject& o)
     DropFromLookupListA(o);
     RemoveFromLookupListB(&o);
     if (o.emitter) {
-        FreeEmitterBlocks_Stub(o.emitter);
+        Modules.freeEmitterBlocks(o.emitter);
         o.emitter = nullptr;
     }
     RemoveFromDrawLists(o, o.inBlendList != 0);
@@ -353,7 +356,7 @@ SpriteBank& GetObjectBank(const GameObject& o) { return SpriteBanks[GetObjectBan
 void UpdateObjects(ObjectPool& pool)
 {
     TraceCall("UpdateObjects");
-    if (!DebugStopEnemies_Stub()) {
+    if (!DebugStopEnemies()) {
         RunPreUpdateList();
         ++pool.passCounter;
         pool.updating = 1;
@@ -391,9 +394,29 @@ void UpdateObjects(ObjectPool& pool)
 
 // ---- reset -----------------------------------------------------------------
 
+ObjectRef RefOf(const GameObject& o)
+{
+    const int slot = SlotOf(o);
+    if (slot < 0 || slot >= kObjectPoolSize || o.type == 0) {
+        return kNoObject;
+    }
+    return ObjectRef{static_cast<uint16_t>(slot), Objects.generation[slot]};
+}
+
+GameObject* Resolve(ObjectRef ref)
+{
+    if (ref.slot >= kObjectPoolSize || Objects.generation[ref.slot] != ref.generation) {
+        return nullptr;
+    }
+    GameObject& o = Objects.records[ref.slot];
+    return o.type != 0 ? &o : nullptr;
+}
+
 void ResetObjectPool(ObjectPool& pool)
 {
     std::memset(pool.bitmap, 0, sizeof pool.bitmap);
+    // A restart replays identically: generations start over with the pool.
+    std::memset(pool.generation, 0, sizeof pool.generation);
     pool.count = 0;
     pool.head = nullptr;
     pool.tail = nullptr;

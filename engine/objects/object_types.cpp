@@ -1,6 +1,9 @@
 #include "objects/object_types.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "objects/callback_ids.h"
 
 #include "fatal.h"
 #include "objects/objects.h"
@@ -238,8 +241,35 @@ bool DoNothingHit(GameObject&, Drawable&, int32_t) { return false; }
 
 } // namespace
 
+namespace {
+
+// The engine's own callbacks that records hold.
+void RegisterEngineCallbacks()
+{
+    ZARN_REGISTER_CALLBACK(DoNothing);
+    ZARN_REGISTER_CALLBACK(DefaultHit);
+    ZARN_REGISTER_CALLBACK(IgnoreHit);
+    ZARN_REGISTER_CALLBACK(DoNothingHit);
+    ZARN_REGISTER_CALLBACK(DefaultSoak);
+    ZARN_REGISTER_CALLBACK(DoNothingSoak);
+    ZARN_REGISTER_CALLBACK(DefaultDrawA);
+    ZARN_REGISTER_CALLBACK(DefaultDrawB);
+    ZARN_REGISTER_CALLBACK(DefaultDrawPiecesB);
+    ZARN_REGISTER_CALLBACK(DelayedFirstUpdate);
+}
+
+void RegisterRole(const void* fn, const char* typeName, const char* role)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s.%s", typeName, role);
+    RegisterCallbackId(fn, name);
+}
+
+} // namespace
+
 void FillObjectTypeTable()
 {
+    RegisterEngineCallbacks();
     for (int i = 0; i < kObjectTypeCount; ++i) {
         const ObjectTypeRow& r = kObjectTypeRows[i];
         ObjectType& t = ObjectTypeTable[i];
@@ -272,6 +302,10 @@ void RegisterTypeHandlers(int type, InitFn init, UpdateFn update, HitFn hit, Soa
         Fatal(9, type);
     }
     ObjectType& t = ObjectTypeTable[type];
+    RegisterRole(reinterpret_cast<const void*>(init), t.name, "init");
+    RegisterRole(reinterpret_cast<const void*>(update), t.name, "update");
+    RegisterRole(reinterpret_cast<const void*>(hit), t.name, "hit");
+    RegisterRole(reinterpret_cast<const void*>(soak), t.name, "soak");
     if (init) {
         t.init = init;
     }

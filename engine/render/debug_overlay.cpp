@@ -10,8 +10,9 @@
 #include "objects/object_types.h"
 #include "render/render_passes.h"
 #include "render/stubs_render.h"
+#include "modules/game_modules.h"
+#include "objects/player_records.h"
 #include "startup/main_flow.h"
-#include "stubs/stubs.h"
 #include "vantrel_qvd.h"
 
 namespace {
@@ -90,9 +91,10 @@ void ShowChains()
 {
     for (int c = 0; c < 2; ++c) {
         char line[16];
-        if (ChainRunning_Stub[c]) {
+        const PopupCounter& chain = c == 0 ? Ship.killChain : Ship.soakChain;
+        if (chain.active) {
             for (int i = 0; i < 9; ++i) {
-                line[i] = char('0' + ChainDigits_Stub[c][i] % 10);
+                line[i] = char('0' + chain.value.digit[i] % 10);
             }
             line[9] = 0;
         } else {
@@ -136,7 +138,7 @@ void DebugOverlay()
         QVD_SetZ(130050);
         QVD_DrawRect(QVGR::Rect{0, 440, 640, 20}, kBlack);
         QVD_SetZ(130060);
-        QVD_DrawRect(QVGR::Rect{0, 440, BarWidth(PodSlice_Stub, PodSliceMax_Stub), 20},
+        QVD_DrawRect(QVGR::Rect{0, 440, BarWidth(PodRecord.sliceMeter, PodSliceMax_Stub), 20},
                      0xFF90A0B8u);
         QVD_SetZ(130070);
         Ticks(440);
@@ -153,7 +155,7 @@ void DebugOverlay()
         }
     }
     if (f.showSplines) {
-        DebugDrawSplines_Stub();
+        Modules.debugDrawSplines();
     }
     if (f.showNumEnemies) {
         char line[32];
@@ -170,5 +172,5 @@ void DebugOverlay()
         Text(512, 32, line);
     }
     QVD_SetZ(kNearest);
-    DrawDebugMenu_Stub();
+    Modules.drawDebugMenu();
 }

@@ -10,8 +10,8 @@
 #include "math/fixed.h"
 #include "render/render_passes.h"
 #include "render/stubs_render.h"
+#include "modules/game_modules.h"
 #include "save/options.h"
-#include "stubs/stubs.h"
 #include "vantrel_qvd.h"
 
 namespace {
@@ -262,7 +262,7 @@ void DrawLevelForegroundFx()
             BlitFrame(kBottom[i], x0 + kX[i], 240, a, add);
         }
         CurrentBank = nullptr;
-        DrawStars_Stub();
+        Modules.drawStars();
         break;
     }
     case 1:
@@ -283,7 +283,7 @@ void DrawLevelForegroundFx()
     }
     case 3:
         UseBankOpaque(&SpriteBanks[6]);
-        DrawStars_Stub();
+        Modules.drawStars();
         break;
     case 4:
         Level5Bg5bBands(false);

@@ -8,8 +8,8 @@
 #include "levelrun/level3_tweak.h"
 #include "objects/drawable.h"
 #include "render/stubs_render.h"
+#include "modules/game_modules.h"
 #include "save/options.h"
-#include "stubs/stubs.h"
 #include "vantrel_qvd.h"
 
 uint8_t RotatecannonFrame = 255;
@@ -83,7 +83,7 @@ void DrawReflection(const Drawable* r, int slot)
 
 void DrawBackgroundPass()
 {
-    DrawBlastCores_Stub();
+    Modules.drawBlastCores();
     for (DrawList& list : CoreDrawLists) {
         DrawCores(list);
     }
@@ -106,7 +106,7 @@ void DrawBackgroundPass()
 
 void DrawForegroundPass()
 {
-    DrawBlasts_Stub();
+    Modules.drawBlasts();
     for (DrawList& list : SpriteDrawLists) {
         DrawSprites(list);
     }
@@ -118,7 +118,7 @@ void DrawOverlays()
 {
     DrawBlended();
     if (LevelIndex == 1 && RenderTweakValues_Stub.show_reflections) {
-        WaterReflectLine = WaterLevel_Stub();
+        WaterReflectLine = Modules.waterLevel();
         if (ReflectShip_Stub) {
             QVD_SetZ(ReflectShip_Stub->depth);
         }
@@ -130,7 +130,7 @@ void DrawOverlays()
     }
     QVD_SetZ(80000);
     if (LevelIndex == 1) {
-        DrawWater_Stub();
+        Modules.drawWater();
     }
     if (LevelIndex == 4 && GameOptions.visibility != 2) {
         const RenderTweak_Stub& t = RenderTweakValues_Stub;

@@ -5,13 +5,6 @@
 
 #include <cstdint>
 
-// Blasts module: the explosions' cores and sprites. Draw nothing yet.
-void DrawBlastCores_Stub();
-void DrawBlasts_Stub();
-// Star field and water level module. Draw nothing yet; the water line is 400.
-void DrawStars_Stub();
-void DrawWater_Stub();
-int32_t WaterLevel_Stub();
 // HUD and fog tint module: tints a colour by the fog; returns it unchanged.
 uint32_t FogTint_Stub(uint32_t colour);
 // Player side: the ship's, the pod's and the two orbs' records (null until
@@ -36,18 +29,10 @@ struct DebugOverlayFlags_Stub {
     bool showPositions = false;
 };
 extern DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
-// Pod: its slice and the tuning key pod.slice_max.
-extern int32_t PodSlice_Stub;
+// Pod: the tuning key pod.slice_max.
 extern int32_t PodSliceMax_Stub;
-// Score module: the ship's two chain counters (nine digits each) and
-// whether each is running.
-extern uint8_t ChainDigits_Stub[2][9];
-extern bool ChainRunning_Stub[2];
 // Boss energy tweak of the level (enemies_l1.boss1.energy .. enemies_l6.boss6.energy).
 extern int32_t BossEnergyTweak_Stub[6];
-// Debug menu: draws the splines and the menu itself. Draw nothing yet.
-void DebugDrawSplines_Stub();
-void DrawDebugMenu_Stub();
 
 // Tuning keys of the effects that their tweak groups do not hold yet
 // (groups level2, level3, level5, boss1_taktik_zangen). The values are the

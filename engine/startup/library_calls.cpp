@@ -2,7 +2,6 @@
 #include "input/input_script.h"
 
 #include "levelrun/call_trace.h"
-#include "stubs/stubs.h"
 
 namespace {
 const LibraryCalls* g_calls = nullptr;

@@ -28,7 +28,8 @@
 #include "levelrun/level_run.h"
 #include "level/enemy_list.h"
 #include "objects/objects.h"
-#include "stubs/stubs.h"
+#include "modules/game_modules.h"
+#include "objects/player_records.h"
 
 uint32_t AltPalette[128];
 MemoryRoutines GameMemoryRoutines;
@@ -39,7 +40,6 @@ namespace {
 
 PlayLevelFn g_playLevel = nullptr;
 void (*g_soundInit)() = nullptr;
-void (*g_registerObjectTypes)() = nullptr;
 
 void SaveGame()
 {
@@ -63,10 +63,10 @@ void AfterSixthLevel()
     if (CurrentLoop == o.loopsUnlocked && o.loopsUnlocked < 3) {
         ++o.loopsUnlocked;
     }
-    RunEnding_Stub();
+    Modules.runEnding();
     const char stage[4] = {static_cast<char>('1' + CurrentLoop), '-', 'E', 0};
     CheckScoreAndEnterName(stage);
-    ShowRanking_Stub();
+    Modules.showRanking();
     SaveGame();
 }
 
@@ -76,12 +76,11 @@ void SetPlayLevelFn(PlayLevelFn fn) { g_playLevel = fn; }
 
 void SetSoundInitFn(void (*fn)()) { g_soundInit = fn; }
 
-void SetObjectTypeRegistration(void (*fn)()) { g_registerObjectTypes = fn; }
 
 void ResetOncePerRunFlags()
 {
     g_particlesAdjusted = false;
-    ClearBlastSizesFlag_Stub();
+    Modules.clearBlastSizesFlag();
 }
 
 void LoadAltPalette(const char* name)
@@ -107,9 +106,9 @@ void RunStaticInitialisers()
     InitFrameTimer();
     FillObjectTypeTable();
     TraceCall("FillObjectTypeTable");
-    if (g_registerObjectTypes) {
-        g_registerObjectTypes();
-    }
+    // The game-object modules put their entries into the module table and
+    // register their types' handlers.
+    InstallGameModules();
     RegisterEngineTweakGroups();
 }
 
@@ -132,8 +131,8 @@ void StartUp()
     // 9: the sfx and mus tweak tables carry the effect and track names as
     // their entry names (sound module), so there is nothing to name here.
     ReloadTweaks(0);                                    // 10
-    SetUpDebugMenu_Stub();                              // 11
-    ResetWaterLine_Stub();                              // 12
+    Modules.setUpDebugMenu();                              // 11
+    Modules.resetWaterLine();                              // 12
     TraceCall("ResetBankSlots");
     ResetBankSlots();                                   // 13: slots and pools empty
     MenuFont = LibCreateFont("arial.ttf", 22, 0, 8); // 14
@@ -162,26 +161,26 @@ void NewGameSetUp(int& nextLevel, uint32_t& nextCheckpoint)
     TraceCall("NewGameSetUp");
     nextLevel = LevelTweak.start_level;
     nextCheckpoint = static_cast<uint32_t>(LevelTweak.start_checkpoint);
-    PlayerRecord_Stub& p = Player_Stub;
-    p.speedSetting = 1;
+    Player& p = Ship;
+    p.speedIndex = 1;
     SetScoreDigitsValue(p.score, 0);
     SetScoreDigitsValue(p.shownScore, 0);
-    p.orbUpper = p.orbLower = 0;
+    p.upperPadOwned = p.lowerPadOwned = 0;
     p.mainWeapon = 0;
-    p.podPower = 0;
-    p.subKind = 0;
-    p.subLevel = 0;
-    p.lives = PlayerTweak.start_lives;
-    p.continues = PlayerTweak.start_continues;
+    p.podLevel = 0;
+    p.secondaryWeapon = 0;
+    p.secondaryLevel = 0;
+    p.lives = static_cast<int8_t>(PlayerTweak.start_lives);
+    p.continues = static_cast<uint8_t>(PlayerTweak.start_continues);
 }
 
 void CheckScoreAndEnterName(const char* stage)
 {
-    if (HighscoreQualifies(Player_Stub.score)) {
+    if (HighscoreQualifies(Ship.score)) {
         char name[4] = {};
-        NameEntry_Stub(name);
+        Modules.nameEntry(name);
         TraceCall("HighscoreInsert");
-        HighscoreInsert(name, stage, Player_Stub.score);
+        HighscoreInsert(name, stage, Ship.score);
     }
 }
 
@@ -190,7 +189,7 @@ void RunOuterLoop()
     for (;;) {
         // 1. front end
         if (GameTweak.show_title) {
-            FrontEnd_Stub(g_firstPass);
+            Modules.frontEnd(g_firstPass);
             SaveGame();
         }
         // 2.
@@ -202,11 +201,11 @@ void RunOuterLoop()
         NewGameSetUp(nextLevel, nextCheckpoint);
         // 4.
         if (!g_particlesAdjusted) {
-            AdjustParticleFrames_Stub();
+            Modules.adjustParticleFrames();
             g_particlesAdjusted = true;
         }
         // 5.
-        InitBlastSizes_Stub();
+        Modules.initBlastSizes();
         // 6. level loop
         bool toTitle = false;
         while (!toTitle) {
@@ -259,7 +258,7 @@ bool ExitSequence()
 {
     TraceCall("FreePoolTextures");
     FreeAllBankResources();
-    CopyDebugMenuBack_Stub();
+    Modules.copyDebugMenuBack();
     TraceCall("SaveTweakSets");
     const bool saved = SaveTweakSets(); // every write is tried; failures are reported
     FlushInputRecording();

@@ -11,11 +11,6 @@
 using PlayLevelFn = void (*)(LevelSession&);
 void SetPlayLevelFn(PlayLevelFn fn); // nullptr restores PlayLevel
 
-// The registration of the object types' handlers (the object modules'
-// RegisterAllObjectTypes), run by RunStaticInitialisers after the table is
-// filled. The program installs it; the engine does not depend on the modules.
-void SetObjectTypeRegistration(void (*fn)());
-
 // Start-up step 5 (InitSound); tests put one without a sound device in its
 // place. nullptr restores InitSound.
 void SetSoundInitFn(void (*fn)());

@@ -572,6 +572,7 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
 } // namespace
 
 #include "objects/game_object.h"
+#include "objects/player_records.h"
 
 namespace {
 
@@ -582,7 +583,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
     DebugOverlayFlags_Stub_Values.showPodSlice = true;
     DebugOverlayFlags_Stub_Values.showBossEnergy = true;
-    PodSlice_Stub = 50;
+    PodRecord.sliceMeter = 50;
     PodSliceMax_Stub = 100;
     const GameObject saved = Objects.records[0];
     Objects.records[0].type = 164;

@@ -30,6 +30,7 @@
 #include "tweak/tweak_set.h"
 #include "vantrel_qvd.h"
 #if ZARN_HAS_OBJECTS
+#include "modules/game_modules.h"
 #include "registry.h"
 #endif
 
@@ -127,7 +128,7 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     SetFrameClock(&frameClock);
     SetLibraryCalls(&kRealLibrary);
 #if ZARN_HAS_OBJECTS
-    SetObjectTypeRegistration(RegisterAllObjectTypes);
+    SetGameObjectsInstaller(InstallGameObjects);
 #endif
     // No real window or sound device, whatever the test runner passes on;
     // and a fatal error ends the run with an exception instead of a stop.

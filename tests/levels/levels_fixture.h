@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "Exception.h"
-#include "collision/stubs_player_shots.h"
 #include "fatal.h"
 #include "level/level.h"
 #include "level_writer.h"
 #include "enemy_list_writer.h"
 #include "levelrun/level_state.h"
 #include "objects/objects.h"
-#include "stubs/stubs.h"
+#include "modules/game_modules.h"
+#include "objects/player_records.h"
+#include "startup/game_state.h"
 #include "../spine/bank_files.h"
 #include "test_support.h"
 #include "tweak/engine_tweak_groups.h"
@@ -30,21 +31,8 @@ protected:
     void SetUp() override
     {
         previousFatal_ = SetFatalHandler(FatalThrowHandler);
-        static const bool registered = (RegisterEngineTweakGroups(), true);
-        (void)registered;
-        for (int f = 0; f < TweakFileCount; ++f) {
-            SetTweakDefaults(TweakFileRoot(f));
-        }
-        FillObjectTypeTable();
+        ResetGameState();
         PrepareObjectTypes();
-        ResetBankSlots();
-        ResetShots_Stub();
-        LevelIndex = 0;
-        for (GameObject& o : Objects.records) {
-            o = GameObject{};
-        }
-        ResetObjects(Objects);
-        ActiveLevel = Level{};
         oldCwd_ = std::filesystem::current_path();
         std::filesystem::create_directories(dir_.path() / "run");
         std::filesystem::current_path(dir_.path() / "run");

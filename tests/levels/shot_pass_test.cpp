@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         LevelsTest::SetUp();
+        SetCallTraceSink(&calls_);
         g_hits.clear();
         for (uint8_t t : {kGlada, kBully, kSchmetta, kBoss1Kugel}) {
             RegisterTypeHandlers(t, nullptr, nullptr, RecordHit, nullptr);
@@ -67,19 +68,39 @@ protected:
         o->SetEnergy(energy);
         return o;
     }
-    PlayerShot_Stub* Shot(uint8_t row, int32_t x, int32_t y, uint16_t strength = 100, uint16_t pierce = 30)
+    PlayerShot* Shot(uint8_t row, int32_t x, int32_t y, uint16_t strength = 100, uint16_t pierce = 30)
     {
-        PlayerShot_Stub* s = SpawnPlayerShot_Stub(row, x, y, 0);
-        ShotCalls_Stub.clear();
-        s->weapon = row;
-        s->hitStrength = strength;
-        s->pierceStrength = pierce;
+        ShotSpawn spawn;
+        spawn.row = row;
+        PlayerShot* s = Modules.spawnPlayerShot(Shots.tail, x, y, spawn);
+        calls_.clear();
+        s->row = row;
+        s->strength = strength;
+        s->passStrength = pierce;
         s->colourA = 0xFFFFFFFFu;
         s->bankSlot = kShotSlot;
         s->width = 16;
         s->height = 8;
         return s;
     }
+    // The reactions the pass called, in order (the pass's own name left out).
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> v;
+        for (const std::string& c : calls_) {
+            if (c != "CollideShotsWithEnemies") {
+                v.push_back(c);
+            }
+        }
+        return v;
+    }
+    void ResetShots()
+    {
+        ResetPlayerRecords();
+        calls_.clear();
+    }
+    CallTraceSink calls_;
+
     static std::vector<int32_t> Damages()
     {
         std::vector<int32_t> d;
@@ -93,14 +114,14 @@ protected:
 TEST_F(ShotPassTest, ShotHitsAndIsRemoved)
 {
     GameObject* o = Enemy(kGlada, 100, 100);
-    PlayerShot_Stub* s = Shot(1, 90, 110, 77);
+    PlayerShot* s = Shot(1, 90, 110, 77);
     CollideShotsWithEnemies();
     ASSERT_EQ(g_hits.size(), 1u);
     EXPECT_EQ(g_hits[0].slot, SlotOf(*o));
     EXPECT_EQ(g_hits[0].hitter, s);
     EXPECT_EQ(g_hits[0].damage, 77); // taken before the reaction clears the strength
-    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"Schuss_HitEnemy", "KillShot"}));
-    EXPECT_FALSE(s->live);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Schuss_HitEnemy", "KillShot"}));
+    EXPECT_FALSE(s->row != 0);
 }
 
 TEST_F(ShotPassTest, MissingShotsAndFadingShotsHitNothing)
@@ -108,11 +129,11 @@ TEST_F(ShotPassTest, MissingShotsAndFadingShotsHitNothing)
     Enemy(kGlada, 100, 100);
     Shot(1, 116, 132); // shares only the object's bottom edge
     Shot(1, 300, 100);
-    PlayerShot_Stub* fading = Shot(1, 100, 100);
+    PlayerShot* fading = Shot(1, 100, 100);
     fading->colourA = 0xFEFFFFFFu;
     CollideShotsWithEnemies();
     EXPECT_TRUE(g_hits.empty());
-    EXPECT_TRUE(ShotCalls_Stub.empty());
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ShotPassTest, ObjectsOffScreenOrNotHittableAreSkipped)
@@ -133,37 +154,37 @@ TEST_F(ShotPassTest, TwoShotsOnOneObject)
     Shot(1, 104, 104, 20);
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{10, 20}));
-    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"Schuss_HitEnemy", "KillShot", "Schuss_HitEnemy", "KillShot"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Schuss_HitEnemy", "KillShot", "Schuss_HitEnemy", "KillShot"}));
 }
 
 TEST_F(ShotPassTest, DestroyedObjectIsNotTestedAgainstFurtherShotsOrThePod)
 {
     GameObject* o = Enemy(kGlada, 100, 100, 50);
     Shot(1, 100, 100, 60);
-    PlayerShot_Stub* second = Shot(1, 104, 104, 20);
-    PodRecord_Stub.state = 2;
-    PodRecord_Stub.sliceStrength = 5;
-    PodRecord_Stub.bankSlot = kShotSlot;
-    PodRecord_Stub.x = 100 * 512;
-    PodRecord_Stub.y = 100 * 512;
-    PodRecord_Stub.width = 16;
-    PodRecord_Stub.height = 8;
+    PlayerShot* second = Shot(1, 104, 104, 20);
+    PodRecord.state = 2;
+    PodRecord.contactStrength = 5;
+    PodRecord.bankSlot = kShotSlot;
+    PodRecord.x = 100 * 512;
+    PodRecord.y = 100 * 512;
+    PodRecord.width = 16;
+    PodRecord.height = 8;
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{60}));
     EXPECT_EQ(o->hittable, 0);
-    EXPECT_TRUE(second->live);
+    EXPECT_TRUE(second->row != 0);
 }
 
 TEST_F(ShotPassTest, ThePodHitsWithItsStrengths)
 {
     Enemy(kGlada, 100, 100);
-    Pod_Stub& pod = PodRecord_Stub;
+    Pod& pod = PodRecord;
     pod.bankSlot = kShotSlot;
     pod.x = 110 * 512;
     pod.y = 110 * 512;
     pod.width = 16;
     pod.height = 8;
-    pod.sliceStrength = 5;
+    pod.contactStrength = 5;
     pod.firedAwayStrength = 40;
     pod.state = 2;
     CollideShotsWithEnemies();
@@ -173,51 +194,51 @@ TEST_F(ShotPassTest, ThePodHitsWithItsStrengths)
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{5, 40}));
     EXPECT_EQ(g_hits[0].hitter, &pod);
-    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"AddPodSlice(-1)", "AddPodSlice(-1)"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"AddPodSlice(-1)", "AddPodSlice(-1)"}));
 }
 
 TEST_F(ShotPassTest, BounceHeadStopsOnABossPartAndPiercesAnEnemy)
 {
     Enemy(kBoss1Kugel, 100, 100);
-    PlayerShot_Stub* head = Shot(7, 100, 100, 100, 30);
+    PlayerShot* head = Shot(7, 100, 100, 100, 30);
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{30}));
     EXPECT_EQ(head->colourA, 0u);
-    EXPECT_EQ(head->update, &Bounce_UpdateEnd_Stub);
-    EXPECT_TRUE(head->live);
+    EXPECT_EQ(head->update, Modules.bounceUpdateEnd.fn);
+    EXPECT_TRUE(head->row != 0);
 
     ResetObjects(Objects);
     g_hits.clear();
     Enemy(kGlada, 300, 100);
-    PlayerShot_Stub* pass = Shot(7, 300, 100, 100, 30);
+    PlayerShot* pass = Shot(7, 300, 100, 100, 30);
     CollideShotsWithEnemies();
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{30, 30}));
     EXPECT_EQ(pass->colourA, 0xFFFFFFFFu);
-    EXPECT_TRUE(pass->live);
+    EXPECT_TRUE(pass->row != 0);
 }
 
 TEST_F(ShotPassTest, XrayStopsOnBossKindsOnlyForItsHeadRows)
 {
     Enemy(kBoss1Kugel, 100, 100);
-    PlayerShot_Stub* tail = Shot(15, 100, 100, 100, 12); // not a head row: passes
-    PlayerShot_Stub* head = Shot(14, 100, 100, 100, 12);
+    PlayerShot* tail = Shot(15, 100, 100, 100, 12); // not a head row: passes
+    PlayerShot* head = Shot(14, 100, 100, 100, 12);
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{12, 12}));
     EXPECT_NE(tail->colourA, 0u);
-    EXPECT_EQ(head->update, &Xray_UpdateEnd_Stub);
+    EXPECT_EQ(head->update, Modules.xrayUpdateEnd.fn);
 }
 
 TEST_F(ShotPassTest, RocketDealsItsLevelStrengthAndLeavesAnExplosion)
 {
     WeaponsTweak.rocket_strength = {20, 33, 44};
     Enemy(kGlada, 100, 100);
-    PlayerShot_Stub* rocket = Shot(21, 100, 100);
+    PlayerShot* rocket = Shot(21, 100, 100);
     rocket->p2 = 1;
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{33}));
-    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"SpawnPlayerShot(25,84,71,33)", "KillShot"}));
-    EXPECT_FALSE(rocket->live);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SpawnPlayerShot(25,84,71,33)", "KillShot"}));
+    EXPECT_FALSE(rocket->row != 0);
 }
 
 TEST_F(ShotPassTest, BombLeavesTheOtherExplosionRow)
@@ -227,20 +248,20 @@ TEST_F(ShotPassTest, BombLeavesTheOtherExplosionRow)
     Shot(24, 100, 100)->p2 = 2;
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{9}));
-    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"SpawnPlayerShot(26,75,78,9)", "KillShot"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SpawnPlayerShot(26,75,78,9)", "KillShot"}));
 }
 
 TEST_F(ShotPassTest, ExplosionHurtsUntilItsHitTime)
 {
     WeaponsTweak.explosion_hit_time = 8;
     Enemy(kGlada, 100, 100);
-    PlayerShot_Stub* e = Shot(25, 100, 100, 0, 15);
+    PlayerShot* e = Shot(25, 100, 100, 0, 15);
     e->frameOffset = 7;
     CollideShotsWithEnemies();
     e->frameOffset = 8;
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{15}));
-    EXPECT_TRUE(e->live);
+    EXPECT_TRUE(e->row != 0);
 }
 
 TEST_F(ShotPassTest, BeamHeadOnASolidEnemyKillsTheChain)
@@ -248,12 +269,12 @@ TEST_F(ShotPassTest, BeamHeadOnASolidEnemyKillsTheChain)
     Enemy(kBully, 100, 100);
     Enemy(kGlada, 300, 100);
     Shot(3, 100, 100, 400, 100);
-    PlayerShot_Stub* slicing = Shot(3, 300, 100, 400, 100);
+    PlayerShot* slicing = Shot(3, 300, 100, 400, 100);
     CollideShotsWithEnemies();
     // Newest object first: the Glada is pierced, the Bully takes the head.
     EXPECT_EQ(Damages(), (std::vector<int32_t>{100, 400}));
-    EXPECT_EQ(ShotCalls_Stub, (std::vector<std::string>{"Beam_HitEnemy", "KillBeamChain", "KillShot"}));
-    EXPECT_TRUE(slicing->live);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Beam_HitEnemy", "KillBeamChain"}));
+    EXPECT_TRUE(slicing->row != 0);
 }
 
 TEST_F(ShotPassTest, TailsAndSparklesDoNothing)
@@ -264,7 +285,7 @@ TEST_F(ShotPassTest, TailsAndSparklesDoNothing)
     }
     CollideShotsWithEnemies();
     EXPECT_TRUE(g_hits.empty());
-    EXPECT_TRUE(ShotCalls_Stub.empty());
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ShotPassTest, ScaledTypeNeedsItsZoomedBoxesToTouch)
@@ -293,7 +314,7 @@ void ExpectPlainException(void (*pass)())
     }
 }
 
-PlayerShot_Stub* g_shotToMove = nullptr;
+PlayerShot* g_shotToMove = nullptr;
 
 bool HitAndMoveAnotherShot(GameObject& o, Drawable& hitter, int32_t damage)
 {
@@ -308,7 +329,7 @@ TEST_F(ShotPassTest, GuardsStopThePass)
     GameObject* o = Enemy(kGlada, 100, 100);
     Shot(27, 100, 100);
     ExpectPlainException(CollideShotsWithEnemies);
-    ResetShots_Stub();
+    ResetShots();
     Shot(1, 100, 100);
     const uint8_t slot = o->bankSlot;
     o->bankSlot = 34;
@@ -316,13 +337,13 @@ TEST_F(ShotPassTest, GuardsStopThePass)
     o->bankSlot = slot;
 
     // A shot with no weapon row that touches an object.
-    ResetShots_Stub();
+    ResetShots();
     Shot(0, 100, 100);
     EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
 
     // A shot moved after its box was recorded (here by the hit handler of
     // the first shot's object).
-    ResetShots_Stub();
+    ResetShots();
     RegisterTypeHandlers(kGlada, nullptr, nullptr, HitAndMoveAnotherShot, nullptr);
     Shot(5, 100, 100);
     g_shotToMove = Shot(5, 104, 104);
@@ -346,7 +367,7 @@ TEST_F(ShotPassTest, RangeGuardThrowsNearTheSixteenBitLimits)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         ResetObjects(Objects);
-        ResetShots_Stub();
+        ResetShots();
         Enemy(kGlada, 100, 100);
         GameObject* far = Enemy(kGlada, 0, 0);
         far->x = c.x * 512;
@@ -373,7 +394,7 @@ TEST_F(ShotPassTest, WeaponLevelBeyondTheTableIsFatal21)
 
 // A plain reference: every hittable object on screen, newest first, against
 // every fully visible shot in list order; row 1 shots stop, row 5 pass.
-std::vector<std::pair<int, int>> ReferencePass(std::vector<PlayerShot_Stub*> shots)
+std::vector<std::pair<int, int>> ReferencePass(std::vector<PlayerShot*> shots)
 {
     std::vector<std::pair<int, int>> hits;
     std::vector<bool> gone(shots.size(), false);
@@ -385,8 +406,8 @@ std::vector<std::pair<int, int>> ReferencePass(std::vector<PlayerShot_Stub*> sho
             if (gone[i] || (shots[i]->colourA >> 24) != 0xFF || !ObjectsCollide(*o, *shots[i])) {
                 continue;
             }
-            const int32_t d = shots[i]->weapon == 1 ? shots[i]->hitStrength : shots[i]->pierceStrength;
-            if (shots[i]->weapon == 1) {
+            const int32_t d = shots[i]->row == 1 ? shots[i]->strength : shots[i]->passStrength;
+            if (shots[i]->row == 1) {
                 gone[i] = true; // removed even when it deals nothing
             }
             if (d <= 0) {
@@ -414,7 +435,7 @@ TEST_F(ShotPassTest, ClusteredPassEqualsTheReferenceOnRandomScenes)
     for (int scene = 0; scene < 40; ++scene) {
         SCOPED_TRACE(scene);
         ResetObjects(Objects);
-        ResetShots_Stub();
+        ResetShots();
         std::vector<std::pair<int32_t, int32_t>> objs;
         std::vector<int32_t> energies;
         for (int i = 0; i < 30; ++i) {
@@ -431,23 +452,23 @@ TEST_F(ShotPassTest, ClusteredPassEqualsTheReferenceOnRandomScenes)
         for (size_t i = 0; i < objs.size(); ++i) {
             Enemy(kGlada, objs[i].first, objs[i].second, energies[i]);
         }
-        std::vector<PlayerShot_Stub*> shots;
+        std::vector<PlayerShot*> shots;
         for (const S& s : shotSpecs) {
-            PlayerShot_Stub* p = Shot(s.row, s.x, s.y, s.hit, s.pierce);
+            PlayerShot* p = Shot(s.row, s.x, s.y, s.hit, s.pierce);
             p->colourA = s.colour;
             shots.push_back(p);
         }
         const std::vector<std::pair<int, int>> expected = ReferencePass(shots);
         // The same scene through the pass.
         ResetObjects(Objects);
-        ResetShots_Stub();
+        ResetShots();
         g_hits.clear();
         for (size_t i = 0; i < objs.size(); ++i) {
             Enemy(kGlada, objs[i].first, objs[i].second, energies[i]);
         }
         shots.clear();
         for (const S& s : shotSpecs) {
-            PlayerShot_Stub* p = Shot(s.row, s.x, s.y, s.hit, s.pierce);
+            PlayerShot* p = Shot(s.row, s.x, s.y, s.hit, s.pierce);
             p->colourA = s.colour;
             shots.push_back(p);
         }

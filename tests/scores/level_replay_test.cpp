@@ -30,8 +30,8 @@ protected:
         SpineTest::TearDown();
     }
     HeadlessRun Run(const std::vector<uint32_t>& liveMasks) {
-        Player_Stub = {};
-        Player_Stub.lives = 3;
+        ResetPlayerRecords();
+        Ship.lives = 3;
         return RunHeadlessLevel(liveMasks, 0, 0);
     }
     fs::path oldCwd_;

@@ -1,6 +1,7 @@
 #include "input/button_mask.h"
 #include "levelrun/headless_harness.h"
 #include "levelrun/state_hash.h"
+#include "objects/callback_ids.h"
 #include "math/angles.h"
 #include "math/random.h"
 #include "level/level.h"
@@ -83,8 +84,8 @@ protected:
     }
     HeadlessRun Run(const std::vector<uint32_t>& script)
     {
-        Player_Stub = {};
-        Player_Stub.lives = 3;
+        ResetPlayerRecords();
+        Ship.lives = 3;
         return RunHeadlessLevel(script, 0, 0);
     }
     spine_levels::LevelFiles files_;
@@ -136,11 +137,22 @@ TEST_F(HarnessTest, ARestartReplaysIdentically)
     }
 }
 
-TEST(StateHash, CallbacksAreHashedByOffsetNotAddress)
+void UnnamedCallback(GameObject&) {}
+
+TEST(StateHash, CallbacksAreHashedByRegisteredName)
 {
-    EXPECT_EQ(CallbackId(nullptr), 0u);
+    FillObjectTypeTable(); // registers the engine's own callbacks
+    EXPECT_EQ(CallbackId(nullptr), kNoCallbackId);
     EXPECT_NE(CallbackIdOf(&DefaultHit), CallbackIdOf(&IgnoreHit));
-    EXPECT_EQ(CallbackIdOf(&EngineStateHash), 0u);
+    EXPECT_STREQ(CallbackName(reinterpret_cast<const void*>(&DefaultHit)), "DefaultHit");
+    // A name, not an address: the id is the same in every build.
+    EXPECT_EQ(CallbackIdOf(&DefaultHit), 0xd5d0cf2c911a4a09ull);
+    // A type's handlers are named after the type and the role.
+    RegisterTypeHandlers(14, nullptr, UnnamedCallback, nullptr, nullptr);
+    EXPECT_STREQ(CallbackName(reinterpret_cast<const void*>(&UnnamedCallback)), "Glada.update");
+    ResetUnregisteredCallbackCount();
+    EXPECT_EQ(CallbackIdOf(&EngineStateHash), kUnregisteredCallbackId);
+    EXPECT_EQ(UnregisteredCallbackCount(), 1u);
 }
 
 } // namespace

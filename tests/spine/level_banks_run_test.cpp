@@ -79,7 +79,7 @@ TEST_F(LevelBanksRun, LevelTwoBlendIsDrawnAgainAfterThePause)
     Level2Tweak.brocken_color_x1 = -200;
     Level2Tweak.brocken_color_x2 = -100;
     AltPalette[0] = 0xFF00FF00u;
-    PauseMenuResult_Stub = 0; // the dialog resumes
+    Modules.pauseMenu.fn = [] { return 0; }; // the dialog resumes
     std::vector<uint32_t> seen;
     g_frameAction = [&](uint32_t frame) {
         if (frame == 2 || frame == 58) {

@@ -71,17 +71,17 @@ protected:
         g_frameAction = nullptr;
         g_starts.clear();
         SetInputScript(ScriptedMask);
-        SetDebugMenuHook_Stub(nullptr);
+        Modules.devKeysAndDebugMenu.fn = DefaultGameModules().devKeysAndDebugMenu.fn;
         SetStepObserver(nullptr);
-        PauseMenuResult_Stub = 0;
-        Player_Stub.lives = 2;
-        Player_Stub.continues = 1;
+        Modules.pauseMenu.fn = [] { return 0; };
+        Ship.lives = 2;
+        Ship.continues = 1;
         BossScrollStop = 0;
     }
     void TearDown() override
     {
         SetInputScript(nullptr);
-        SetDebugMenuHook_Stub(nullptr);
+        Modules.devKeysAndDebugMenu.fn = DefaultGameModules().devKeysAndDebugMenu.fn;
         SetStepObserver(nullptr);
         g_frameAction = nullptr;
         SetFrameClock(nullptr);

@@ -158,7 +158,7 @@ TEST_F(LevelRunFlow, SlowMotionRunsOneStepInEight)
 TEST_F(LevelRunFlow, NoStepsWithTheDebugMenuOpen)
 {
     g_script.assign(10, 0);
-    g_frameAction = [](uint32_t frame) { DebugMenuState_Stub.open = frame < 6; };
+    g_frameAction = [](uint32_t frame) { DebugMenu.open = frame < 6; };
     g_script[5] = ButtonEscape; // ignored: the menu is open
     std::vector<std::string> trace;
     SetCallTraceSink(&trace);
@@ -180,31 +180,31 @@ TEST_F(LevelRunFlow, DeathRestartsAtTheShipCheckpointAndBeatsQuit)
     g_script[3] = ButtonEscape;
     g_frameAction = [](uint32_t frame) {
         if (frame == 3) {
-            Player_Stub.dyingCounter = 140;
-            Player_Stub.checkpointX = 2000;
-            Player_Stub.subLevel = 2;
-            Player_Stub.podPower = 2;
-            Player_Stub.orbUpper = 1;
+            Ship.dyingCounter = 140;
+            Ship.starBonus = 2000;
+            Ship.secondaryLevel = 2;
+            Ship.podLevel = 2;
+            Ship.upperPadOwned = 1;
         }
     };
     const LevelSession s = Run(0, 0);
     EXPECT_EQ(s.result, LevelQuitProgram); // from the Escape after the restart
-    EXPECT_EQ(Player_Stub.lives, 1);
-    EXPECT_EQ(Player_Stub.subLevel, 1);
-    EXPECT_EQ(Player_Stub.podPower, 1);
-    EXPECT_EQ(Player_Stub.orbUpper, 0);
+    EXPECT_EQ(Ship.lives, 1);
+    EXPECT_EQ(Ship.secondaryLevel, 1);
+    EXPECT_EQ(Ship.podLevel, 1);
+    EXPECT_EQ(Ship.upperPadOwned, 0);
     EXPECT_EQ(g_starts, (std::vector<int32_t>{0, 2000 - 120}));
 }
 
 TEST_F(LevelRunFlow, ContinueAndGameOver)
 {
-    Player_Stub.lives = 0;
-    Player_Stub.continues = 1;
+    Ship.lives = 0;
+    Ship.continues = 1;
     PlayerTweak.start_lives = 0; // the continue gives no lives: the next death ends the game
-    Player_Stub.score = MakeScoreDigits(10);
+    Ship.score = MakeScoreDigits(10);
     g_frameAction = [](uint32_t frame) {
         if (frame == 1 || frame == 30) {
-            Player_Stub.dyingCounter = 140;
+            Ship.dyingCounter = 140;
         }
     };
     g_script.assign(200, 0);
@@ -212,7 +212,7 @@ TEST_F(LevelRunFlow, ContinueAndGameOver)
     SetCallTraceSink(&trace);
     const LevelSession s = Run(0);
     EXPECT_EQ(s.result, LevelGameOver);
-    EXPECT_EQ(Player_Stub.continues, 0);
+    EXPECT_EQ(Ship.continues, 0);
     EXPECT_EQ(Count(trace, "ContinueScreen"), 1);
     const std::vector<std::string> tail(trace.end() - 9, trace.end());
     const std::vector<std::string> expected = {"StopAllSfxChannels", "GiveBackPaletteRange", "GiveBackPaletteRange",
@@ -273,7 +273,7 @@ TEST_F(LevelRunFlow, PageDownClampsToTheBossStop)
 
 TEST_F(LevelRunFlow, PauseQuitGoesBackToTitleAndEscapeInPauseDoesNothing)
 {
-    PauseMenuResult_Stub = 1;
+    Modules.pauseMenu.fn = [] { return 1; };
     g_script.assign(30, 0);
     g_script[1] = ButtonEnter;
     g_script[3] = ButtonEscape; // pause active: no quit
@@ -325,11 +325,11 @@ TEST_F(LevelRunFlow, StageEndFadesOutAndClears)
 
 TEST_F(LevelRunFlow, SelectLoopInTheDebugMenuRestarts)
 {
-    SetDebugMenuHook_Stub([] {
+    Modules.devKeysAndDebugMenu.fn = [] {
         if (LevelRunFrameCount() == 3) {
-            DebugMenuState_Stub.selectLoop = 2;
+            DebugMenu.selectLoop = 2;
         }
-    });
+    };
     g_script.assign(10, 0);
     const LevelSession s = Run(0);
     EXPECT_EQ(s.result, LevelRestart);
@@ -416,13 +416,13 @@ namespace {
 TEST_F(LevelRunFlow, GameOverEntersTheLoopAndLevelAsTheStage)
 {
     testing_support::WriteFile(files_.prog() / "l2nebel", std::vector<uint8_t>(19200 + 256));
-    Player_Stub.lives = 0;
-    Player_Stub.continues = 0;
-    Player_Stub.score = MakeScoreDigits(10);
+    Ship.lives = 0;
+    Ship.continues = 0;
+    Ship.score = MakeScoreDigits(10);
     CurrentLoop = 2;
     g_frameAction = [](uint32_t frame) {
         if (frame == 1) {
-            Player_Stub.dyingCounter = 140;
+            Ship.dyingCounter = 140;
         }
     };
     g_script.assign(200, 0);

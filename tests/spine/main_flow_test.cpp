@@ -37,7 +37,7 @@ void ScriptedPlayLevel(LevelSession& s)
         s.level = r.level;
         s.checkpoint = r.checkpoint;
     }
-    AddScoreDigits(Player_Stub.score, MakeScoreDigits(100)); // a score that qualifies for the table
+    AddScoreDigits(Ship.score, MakeScoreDigits(100)); // a score that qualifies for the table
 }
 
 LevelSession Result(uint32_t r, uint8_t level = 0, uint32_t checkpoint = 0) { return LevelSession{r, checkpoint, level}; }
@@ -212,8 +212,8 @@ TEST_F(MainFlowTest, RestartStartsANewGameWithFreshTuning)
     EXPECT_EQ(Count("LoadEnemyLists"), 1);
     EXPECT_EQ(Count("NewGameSetUp"), 2);
     EXPECT_EQ(Count("LoadTweakSet"), 2);
-    EXPECT_EQ(Player_Stub.lives, 7);
-    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 100); // zeroed by the restart, then one more run
+    EXPECT_EQ(Ship.lives, 7);
+    EXPECT_EQ(GetScoreDigitsValue(Ship.score), 100); // zeroed by the restart, then one more run
 }
 
 TEST_F(MainFlowTest, UnknownResultRunsTheSameLevelAgain)
@@ -261,13 +261,13 @@ TEST_F(StartUpTest, StepsInOrder)
     EXPECT_NE(MenuFont, nullptr);
 }
 
-void RegisterTestTypes() { RegisterTypeHandlers(3, nullptr, DoNothing, nullptr, nullptr); }
+void InstallTestObjects(GameModules&) { RegisterTypeHandlers(3, nullptr, DoNothing, nullptr, nullptr); }
 
 TEST_F(StartUpTest, StaticInitialisersComeFirst)
 {
-    SetObjectTypeRegistration(RegisterTestTypes);
+    SetGameObjectsInstaller(InstallTestObjects);
     RunStaticInitialisers();
-    SetObjectTypeRegistration(nullptr);
+    SetGameObjectsInstaller(nullptr);
     EXPECT_EQ(trace_, (std::vector<std::string>{"InitFrameTimer", "FillObjectTypeTable"}));
     EXPECT_STREQ(ObjectTypeTable[205].name, "MineBullet_B6");
     EXPECT_EQ(ObjectTypeTable[3].update, &DoNothing); // registered after the fill
@@ -312,8 +312,8 @@ TEST_F(StartUpTest, DebugSwitchesComeFromTheTweakFileAndGoBackAtExit)
     WriteTweakFilesFromMemory();
     DebugTweak.stop_enemies = 0;
     StartUp();
-    EXPECT_TRUE(DebugStopEnemies_Stub());
-    DebugMenuState_Stub.stopEnemies = false; // switched off in the menu
+    EXPECT_TRUE(DebugStopEnemies());
+    DebugMenu.stopEnemies = false; // switched off in the menu
     EXPECT_TRUE(ExitSequence());
     EXPECT_EQ(DebugTweak.stop_enemies, 0);
     LoadTweakSet(0); // the rewritten file holds the menu's value

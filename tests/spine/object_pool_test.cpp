@@ -339,12 +339,12 @@ TEST_F(ObjectPoolTest, DefaultHitFlashesOrKills)
     EXPECT_EQ(o->FlashTimer(), 3);
     EXPECT_EQ(o->hittable, 1);
     EXPECT_EQ(trace, (std::vector<std::string>{"PlayEnemyHitSfx"}));
-    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 0);
+    EXPECT_EQ(GetScoreDigitsValue(Ship.score), 0);
     EXPECT_TRUE(DefaultHit(*o, hitter, 1));
     EXPECT_EQ(o->Energy(), 0);
     EXPECT_EQ(o->hittable, 0);
     EXPECT_EQ(o->DeathCounter(), 1);
-    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 500);
+    EXPECT_EQ(GetScoreDigitsValue(Ship.score), 500);
 }
 
 TEST_F(ObjectPoolTest, EnergyIsTwentyFourBitSigned)
@@ -364,11 +364,11 @@ TEST_F(ObjectPoolTest, DefaultSoakScoresFillsTheMeterAndRemoves)
     GameObject* b = Spawn(1);
     b->SetEnergy(30000);
     KillScores[SlotOf(*b)] = 7;
-    Player_Stub.soakMeter = 100;
+    Ship.soakMeter = 100;
     EXPECT_TRUE(ObjectTypeTable[1].soak(*b));
     EXPECT_EQ(b->type, 0);
-    EXPECT_EQ(Player_Stub.soakMeter, 20000); // capped at player.soak_max
-    EXPECT_EQ(GetScoreDigitsValue(Player_Stub.score), 7);
+    EXPECT_EQ(Ship.soakMeter, 20000); // capped at player.soak_max
+    EXPECT_EQ(GetScoreDigitsValue(Ship.score), 7);
     EXPECT_EQ(BulletCount, 0);
 }
 
@@ -378,7 +378,7 @@ TEST_F(ObjectPoolTest, StopEnemiesStillAgesTimersAndCounters)
     static int preRuns;
     preRuns = 0;
     SetPreUpdateHandler(*Objects.head, [](GameObject&) { ++preRuns; });
-    DebugMenuState_Stub.stopEnemies = true;
+    DebugMenu.stopEnemies = true;
     LevelObjects.hitSfx[3].timer = 2;
     BossMusicRunning = 1;
     BossMusicFrames = 7679;

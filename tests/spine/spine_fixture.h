@@ -22,7 +22,10 @@
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
 #include "objects/objects.h"
-#include "stubs/stubs.h"
+#include "debug/debug_menu.h"
+#include "modules/game_modules.h"
+#include "objects/player_records.h"
+#include "startup/game_state.h"
 #include "bank_files.h"
 
 class SpineTest : public ::testing::Test {
@@ -30,31 +33,9 @@ protected:
     void SetUp() override
     {
         previousFatal_ = SetFatalHandler(FatalThrowHandler);
-        FillObjectTypeTable();
-        SetPrepareObjectTypesHook(nullptr);
-        // Empty slots, then the banks start-up loads.
-        ResetBankSlots();
+        ResetGameState();
+        // The banks start-up loads.
         spine_banks::LoadPermanentBanks();
-        LevelIndex = 0;
-        CurrentLoop = 0;
-        DebugMenuState_Stub = {};
-        // Every tuning variable at its built-in default, as after a load
-        // that finds no files.
-        static const bool registered = (RegisterEngineTweakGroups(), true);
-        (void)registered;
-        for (int f = 0; f < TweakFileCount; ++f) {
-            SetTweakDefaults(TweakFileRoot(f));
-        }
-        Player_Stub = {};
-        SetDefaultOptions(GameOptions);
-        HighscoresReset();
-        ResetMusicState();
-        ResetSfxState();
-        InputRecordMode = InputModeOff;
-        for (GameObject& o : Objects.records) {
-            o = GameObject{};
-        }
-        ResetObjects(Objects);
         nextSlot_ = 11;
     }
     void TearDown() override
