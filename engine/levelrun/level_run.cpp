@@ -1,4 +1,5 @@
 #include "levelrun/level_run.h"
+#include "banks/bank_ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,6 @@ StepObserver g_stepObserver = nullptr;
 uint32_t g_frames = 0;
 
 constexpr int32_t kUploadBudget = 98304;
-constexpr int32_t kBankSubmenu = 5; // "submenu", the pause dialog's bank
 
 // Local state of one call of PlayLevel.
 struct RunState {
@@ -150,7 +150,7 @@ void LoadLevel(RunState& run)
     LevelBanksLoad(SectionBankList(LevelIndex), 1);
     CurrentSection = -1;
     TraceCall("LoadBankById");
-    LoadBankById(57 + LevelIndex, 1);
+    LoadBankById(BankId::leveltitle1 + LevelIndex, 1);
     if (LevelIndex == 1 || LevelIndex == 4) {
         if (!LoadFogFile(LevelIndex == 1 ? "l2nebel" : "l5nebel")) {
             Fatal(31, LevelIndex);
@@ -200,7 +200,7 @@ void RestartSetUp(RunState& run)
     run.water = false;
     switch (L) {
     case 0:
-        FindSpriteBank(kBankBg1b); // fatal error 18 when "bg1b" is missing
+        FindSpriteBank(BankId::bg1b); // fatal error 18 when "bg1b" is missing
         Modules.initStars();
         break;
     case 1:
@@ -340,7 +340,7 @@ void RunPauseMachine(RunState& run)
         if (PauseFade >= 255) {
             ReleaseSectionTextures();
             TraceCall("MakeBankTextureById");
-            MakeBankTextureById(kBankSubmenu);
+            MakeBankTextureById(BankId::submenu); // the pause dialog's bank
             CopyWaitingBankTextures();
             PauseState = 2;
         }
@@ -352,7 +352,7 @@ void RunPauseMachine(RunState& run)
         break;
     case 3:
         TraceCall("FreeBankTexture");
-        FreeBankTexture(kBankSubmenu);
+        FreeBankTexture(BankId::submenu);
         if (CurrentSection >= 0) {
             TraceCall("SectionBanksEnter");
             SectionBanksEnter(SectionBankList(LevelIndex), CurrentSection, -1);
@@ -754,7 +754,7 @@ void PlayLevel(LevelSession& session)
         break;
     }
     TraceCall("UnloadBankById");
-    UnloadBankById(57 + LevelIndex);
+    UnloadBankById(BankId::leveltitle1 + LevelIndex);
     TraceCall("LevelBanksFree");
     LevelBanksFree(SectionBankList(LevelIndex));
     TraceCall("LevelBanksFree");

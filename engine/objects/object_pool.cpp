@@ -1,4 +1,5 @@
 #include "fatal.h"
+#include "objects/object_type_ids.h"
 #include "sound/sfx.h"
 #include "math/fixed.h"
 #include "levelrun/call_trace.h"
@@ -23,7 +24,7 @@ ObjectListCursor* g_cursors = nullptr; // innermost active walk
 
 uint32_t CurrentStamp(const ObjectPool& pool) { return pool.updating ? pool.passCounter : kNoStamp; }
 
-bool BlendedFor(const GameObject& o) { return IsBlendedType(o.type) || (o.type == 2 && o.p1 >= 9 && o.p1 <= 11); }
+bool BlendedFor(const GameObject& o) { return IsBlendedType(o.type) || (o.type == ObjType::Powerupper && o.p1 >= 9 && o.p1 <= 11); }
 } // namespace
 
 // ---- cursors ---------------------------------------------------------------
@@ -171,7 +172,7 @@ GameObject* SpawnObjectBefore(GameObject* reference, int32_t x, int32_t y, const
 GameObject* SpawnLittleExploder(GameObject& object, uint8_t p1)
 {
     SpawnRecord rec;
-    rec.type = 13;
+    rec.type = ObjType::Little_exploder;
     rec.p1 = p1;
     rec.p2 = 2;
     rec.flags = kSpawnCentreX | kSpawnCentreY;
@@ -236,7 +237,7 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     std::memset(o.workC, 0, sizeof o.workC);
     o.delayedUpdate = nullptr;
     o.spawnStamp = kNoStamp;
-    if (rec.type == 90 || rec.type == 95 || rec.type == 104) {
+    if (rec.type == ObjType::Hinterklampe || rec.type == ObjType::Dimant || rec.type == ObjType::Schwebmant) {
         o.workA[0] = rec.p4;
     }
 
