@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include "input/button_mask.h"
 #include "objects/object_type_ids.h"
 #include "levelrun/headless_harness.h"
@@ -99,7 +102,17 @@ TEST_F(HarnessTest, SameScriptGivesTheSameHashes)
         script[i] = ButtonFast;
     }
     RandomStateA = 777; // whatever came before, the run starts from the seed
+    ResetUnregisteredCallbackCount();
     const HeadlessRun a = Run(script);
+    EXPECT_EQ(UnregisteredCallbackCount(), 0u); // every callback is hashed by its name
+    // The sequence is kept beside the test program: CI compares it between
+    // the development and the sanitizer builds.
+    {
+        std::ofstream out(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hash_sequence_harness.txt");
+        for (uint64_t h : a.stepHashes) {
+            out << std::hex << h << "\n";
+        }
+    }
     RandomStateA = 12345;
     RandomStateB = 1;
     const HeadlessRun b = Run(script);
