@@ -7,7 +7,7 @@
 #include "math/random.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
-#include "../../tests/spine/bank_files.h"
+#include "../../tests/engine/support/bank_files.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "levelrun/level_state.h"
 #include "objects/objects.h"
 #include "stubs/stubs.h"
-#include "../spine/bank_files.h"
+#include "bank_files.h"
 #include "test_support.h"
 #include "tweak/engine_tweak_groups.h"
 #include "tweak/tweak_format.h"
