@@ -83,7 +83,7 @@ bool CallHit(GameObject& o, Drawable& hitter, int32_t damage)
     return hit ? hit(o, hitter, damage) : false;
 }
 
-// Step 5: the reaction of one hit.
+// The reaction of one hit.
 void React(GameObject& o, ShotBox& box)
 {
     if (o.type == 0 || !o.hittable) {
