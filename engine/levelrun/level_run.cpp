@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "fatal.h"
-#include "startup/library_calls.h"
+#include "input/input_script.h"
+#include "vantrel_qvd.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
 #include "levelrun/game_menu_tweak.h"
@@ -529,8 +530,11 @@ bool RunFrames(RunState& run)
             Modules.particlesUpdateAll();
         }
         // Input
-        LibUpdateInput();
-        LibDrainEvents();
+        TraceCall("QVD_UpdateInput");
+        QVD_UpdateInput();
+        AdvanceInputScript();
+        while (QVD_GetEvent() != nullptr) {
+        } // the events are not used
         TraceCall("ReadInputKeys");
         UpdateLiveInput(Input);
         // Frame timer, streamed frames
@@ -555,7 +559,8 @@ bool RunFrames(RunState& run)
         DrawOverlays();
         TraceCall("DebugOverlay");
         DebugOverlay();
-        LibNextFrame();
+        TraceCall("QVD_NextFrame");
+        QVD_NextFrame();
         // Keys and the debug menu
         if ((Input.liveMask & ButtonEscape) && !DebugMenu.open && !PauseActive) {
             run.quit = true;

@@ -10,7 +10,8 @@
 #include "ProcessPriority.h"
 #include "banks/sprite_bank.h"
 #include "fatal.h"
-#include "startup/library_calls.h"
+#include "String.h"
+#include "vantrel_qvd.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
 #include "levelrun/game_tweak.h"
@@ -33,8 +34,8 @@
 
 uint32_t AltPalette[128];
 MemoryRoutines GameMemoryRoutines;
-void* ScreenHandle = nullptr;
-void* MenuFont = nullptr;
+const QVD_Screen* ScreenHandle = nullptr;
+QVD_Font* MenuFont = nullptr;
 
 namespace {
 
@@ -118,8 +119,10 @@ void StartUp()
     InitMemoryRoutines(GameMemoryRoutines);
     TraceCall("SetProcessPriority");
     SetProcessPriority(2);
-    LibInit();
-    ScreenHandle = LibSetVideoMode(640, 480, 0, 7, 0x10);
+    TraceCall("QVD_Init");
+    QVD_Init();
+    TraceCall("QVD_SetVideoMode");
+    ScreenHandle = QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10);
     TraceCall("InitSound");
     (g_soundInit ? g_soundInit : InitSound)();
     TraceCall("SetMusicSilent");
@@ -135,7 +138,8 @@ void StartUp()
     Modules.resetWaterLine();
     TraceCall("ResetBankSlots");
     ResetBankSlots(); // slots and pools empty
-    MenuFont = LibCreateFont("arial.ttf", 22, 0, 8);
+    TraceCall("QVD_CreateFont");
+    MenuFont = QVD_CreateFont(String("arial.ttf"), 22, 0, static_cast<QVD_FONT_LOAD_MODE>(8));
     for (int i = 0; i < 9; ++i) {
         TraceCall("LoadGraphicsBank");
         LoadGraphicsBank(kPermanentSlots[i], kPermanentBanks[i], i < 5 ? 0 : 1);
@@ -258,7 +262,8 @@ bool ExitSequence()
     TraceCall("SaveTweakSets");
     const bool saved = SaveTweakSets(); // every write is tried; failures are reported
     FlushInputRecording();
-    LibQuit();
+    TraceCall("QVD_Quit");
+    QVD_Quit();
     return saved;
 }
 
@@ -288,6 +293,7 @@ int ZarnMain(const std::string& programFolder)
     }
     std::fflush(stderr);
     FlushInputRecording(); // keep the recording of the run that failed
-    LibQuit();
+    TraceCall("QVD_Quit");
+    QVD_Quit();
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "levelrun/level_state.h"
+#include "vantrel_qvd.h"
 
 // The level run the flow calls; tests put a scripted one in its place.
 using PlayLevelFn = void (*)(LevelSession&);
@@ -21,8 +22,8 @@ extern MemoryRoutines GameMemoryRoutines;
 
 // The target palette of the level-2 colour blend.
 extern uint32_t AltPalette[128];
-extern void* ScreenHandle;
-extern void* MenuFont;
+extern const QVD_Screen* ScreenHandle;
+extern QVD_Font* MenuFont; // "arial.ttf" at 22 px, for the menus and cards
 
 // Reads "level2_alt_pal" (fatal error 6: sub-code 0 when it is missing,
 // 1 when it is short).

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include "objects/object_type_ids.h"
+#include "banks/bank_ids.h"
 #include <filesystem>
 #include <utility>
 
@@ -64,11 +65,15 @@ protected:
         // level run loads its own.
         FreeAllBankResources();
         ResetBankSlots();
-        for (int32_t id : {0, 1, 2, 3, 4, 5, 15, 56, 6}) {
+        for (int32_t id : {BankId::standard, BankId::standard2, BankId::explosions, BankId::player, BankId::pod,
+                           BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font}) {
             spine_banks::WriteBankFile(prog_, id);
         }
         spine_banks::WriteLevelBankFiles(prog_, 0);
         spine_banks::WriteLevelBankFiles(prog_, 1);
+        // The menu font start-up creates: a free font under the game's name.
+        std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                                   prog_ / "arial.ttf");
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override
