@@ -7,6 +7,7 @@
 
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
+#include "frontend/front_end.h"
 #include "level/level.h"
 #include "levelrun/player_tweak.h"
 #include "modules/game_modules.h"
@@ -154,11 +155,6 @@ void SetUpDebugMenu_Stub()
 }
 void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies ? 1 : 0; }
 
-// ---- front end and ending ----------------------------------------------------------
-
-void FrontEnd_Stub(bool) {}
-void NameEntry_Stub(char name[4]) { std::memcpy(name, "AAA", 4); }
-
 constexpr GameModules kDefaults = {
     .syncShownScore = {"SyncShownScore", SyncShownScore_Stub},
     .initPlayer = {"InitPlayer", InitPlayer_Stub},
@@ -216,10 +212,10 @@ constexpr GameModules kDefaults = {
     .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", Nothing_Stub},
     .debugDrawSplines = {nullptr, Nothing_Stub},
     .drawDebugMenu = {nullptr, Nothing_Stub},
-    .frontEnd = {"FrontEnd", FrontEnd_Stub},
+    .frontEnd = {"FrontEnd", FrontEnd},
     .runEnding = {"RunEnding", Nothing_Stub},
-    .nameEntry = {"NameEntry", NameEntry_Stub},
-    .showRanking = {"ShowRanking", Nothing_Stub},
+    .nameEntry = {"NameEntry", EnterName},
+    .showRanking = {"ShowRanking", ShowRanking},
 };
 
 } // namespace
