@@ -653,7 +653,6 @@ void RunNameEnter()
 
 void EnterName(char destination[4])
 {
-    TraceCall("EnterName");
     ResetSounds();
     LoadBankById(BankId::enter_name, 1);
     SyncInput();
@@ -666,7 +665,6 @@ void EnterName(char destination[4])
 
 void ShowRanking()
 {
-    TraceCall("ShowRanking");
     ResetSounds();
     LoadBankById(BankId::ranking, 1);
     SyncInput();

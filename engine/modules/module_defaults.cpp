@@ -7,6 +7,7 @@
 
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
+#include "ending/ending.h"
 #include "frontend/front_end.h"
 #include "level/level.h"
 #include "levelrun/player_tweak.h"
@@ -213,7 +214,7 @@ constexpr GameModules kDefaults = {
     .debugDrawSplines = {nullptr, Nothing_Stub},
     .drawDebugMenu = {nullptr, Nothing_Stub},
     .frontEnd = {"FrontEnd", FrontEnd},
-    .runEnding = {"RunEnding", Nothing_Stub},
+    .runEnding = {"RunEnding", RunEnding},
     .nameEntry = {"NameEntry", EnterName},
     .showRanking = {"ShowRanking", ShowRanking},
 };
