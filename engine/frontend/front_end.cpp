@@ -36,13 +36,13 @@ S_Visibility VisibilityScreen;
 S_NameEnter NameEnterScreen;
 
 const MenuDefEntry kOptionsMenu[] = {
-    {"RANKING", 0, OptRanking}, {"SOUND", 0, OptSound},        {"CONTROLS", 0, OptControls},
+    {"RANKING", 0, OptRanking},       {"SOUND", 0, OptSound},        {"CONTROLS", 0, OptControls},
     {"VISIBILITY", 0, OptVisibility}, {"SAVERET", 0, OptSaveReturn}, {nullptr, 0, 0},
 };
 
 const int32_t kFrontEndBanks[20] = {
-    BankId::menu,   BankId::menu2,  BankId::menu3,  BankId::menu4,  BankId::ranking, BankId::logo1,  BankId::title1,
-    BankId::title2, BankId::title3, BankId::title4, BankId::title5, BankId::misc1,   BankId::misc2,  BankId::misc3,
+    BankId::menu,   BankId::menu2,  BankId::menu3,  BankId::menu4,  BankId::ranking, BankId::logo1, BankId::title1,
+    BankId::title2, BankId::title3, BankId::title4, BankId::title5, BankId::misc1,   BankId::misc2, BankId::misc3,
     BankId::misc4,  BankId::misc5,  BankId::misc6,  BankId::misc7,  BankId::misc8,   BankId::misc9,
 };
 
@@ -280,7 +280,8 @@ int RunTitle()
             break;
         case 2:
             if (own) {
-                const int32_t speed = t.picture == 0 ? MenuTweak.fade_out_speed[0] : TitleTweak.technique_fade_out_speed;
+                const int32_t speed =
+                    t.picture == 0 ? MenuTweak.fade_out_speed[0] : TitleTweak.technique_fade_out_speed;
                 t.fadeLevel = static_cast<uint16_t>(FadeToward(t.fadeLevel, kScreenWhite, speed));
                 if (t.fadeLevel == kScreenWhite) {
                     state = 3;
@@ -587,7 +588,7 @@ char PreviousNameChar(char c)
 }
 
 namespace {
-constexpr int32_t kNameFrameX[18] = {92, 120, 143, 166, 190, 212, 258, 286, 314,
+constexpr int32_t kNameFrameX[18] = {92,  120, 143, 166, 190, 212, 258, 286, 314,
                                      343, 391, 401, 429, 438, 465, 474, 501, 524};
 }
 
@@ -754,8 +755,9 @@ void FrontEnd(bool showLogo)
 
 void ResetFrontEndState()
 {
-    for (Screen* s : std::initializer_list<Screen*>{&LogoScreen, &MainMenuScreen, &TitleScreen, &ControlsScreen,
-                                                   &RankingScreen, &SoundScreen, &VisibilityScreen, &NameEnterScreen}) {
+    for (Screen* s :
+         std::initializer_list<Screen*>{&LogoScreen, &MainMenuScreen, &TitleScreen, &ControlsScreen, &RankingScreen,
+                                        &SoundScreen, &VisibilityScreen, &NameEnterScreen}) {
         s->Start(0);
     }
     MainMenuScreen.menu = Menu{};

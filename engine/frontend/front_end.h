@@ -8,7 +8,7 @@
 
 #include "frontend/screen.h"
 
-class S_Logo : public Screen {};
+class S_Logo : public Screen { };
 
 class S_Logo1 : public S_Logo {
 public:
@@ -24,8 +24,8 @@ public:
 class S_Title : public Screen {
 public:
     void DrawPicture() override;
-    uint8_t startAnimFrame = 0;    // 0..17
-    uint8_t picture = 0;           // 0..4
+    uint8_t startAnimFrame = 0; // 0..17
+    uint8_t picture = 0;        // 0..4
     uint16_t startAnimCounter = 0;
 };
 
@@ -54,7 +54,7 @@ class S_NameEnter : public Screen {
 public:
     void DrawOverlay() override;
     char name[4] = {'A', 'A', 'A', 0};
-    uint8_t cursor = 0;      // 0..2
+    uint8_t cursor = 0; // 0..2
     uint16_t blinkTimer = 0;
 };
 

@@ -19,10 +19,7 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-void WhiteRect(uint32_t colour)
-{
-    QVD_DrawRect4(QVGR::Rect{0, 0, 640, 480}, colour, colour, colour, colour);
-}
+void WhiteRect(uint32_t colour) { QVD_DrawRect4(QVGR::Rect{0, 0, 640, 480}, colour, colour, colour, colour); }
 
 uint32_t LowestBit(uint32_t v) { return v & (0u - v); }
 
@@ -89,7 +86,8 @@ void ScreenFade(Screen& screen)
 {
     const uint32_t s = StyleIndex(screen);
     if (screen.fadingOut) {
-        screen.fadeLevel = static_cast<uint16_t>(FadeToward(screen.fadeLevel, kScreenWhite, MenuTweak.fade_out_speed[s]));
+        screen.fadeLevel =
+            static_cast<uint16_t>(FadeToward(screen.fadeLevel, kScreenWhite, MenuTweak.fade_out_speed[s]));
         if (screen.fadeLevel == kScreenWhite) {
             screen.finished = 1;
         }

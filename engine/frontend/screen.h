@@ -15,16 +15,16 @@ public:
     virtual ~Screen() = default;
     // Slot 0: the picture layer. Slot 1: the overlay layer. Both do nothing
     // unless a screen draws there.
-    virtual void DrawPicture() {}
-    virtual void DrawOverlay() {}
+    virtual void DrawPicture() { }
+    virtual void DrawOverlay() { }
 
     // Pressed, held and counter 0, the given style, fully white, not leaving.
     void Start(uint32_t screenStyle);
 
-    uint32_t pressed = 0;       // ButtonMask bit that fires this frame (one at most)
-    uint32_t held = 0;          // the bit held for auto-repeat
-    uint32_t repeatCounter = 0; // frames the held bit has been held
-    uint32_t style = 0;         // 0 title picture, 1 main menu, 2 sub-page
+    uint32_t pressed = 0;        // ButtonMask bit that fires this frame (one at most)
+    uint32_t held = 0;           // the bit held for auto-repeat
+    uint32_t repeatCounter = 0;  // frames the held bit has been held
+    uint32_t style = 0;          // 0 title picture, 1 main menu, 2 sub-page
     uint16_t fadeLevel = 0xFF00; // 0 clear .. 0xFF00 white
     uint8_t fadingOut = 0;
     uint8_t finished = 0;

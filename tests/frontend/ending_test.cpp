@@ -23,9 +23,9 @@ TEST(EndingOpacity, FadeInStayFadeOut)
         int32_t c;
         int32_t alpha;
         bool done;
-    } cases[] = {{0, 0, false},    {1, 8, false},    {15, 127, false}, {29, 246, false}, {30, 255, false},
-                 {31, 255, false}, {90, 255, false}, {91, 247, false}, {105, 128, false}, {120, 0, false},
-                 {121, 0, true},   {500, 0, true}};
+    } cases[] = {{0, 0, false},     {1, 8, false},    {15, 127, false}, {29, 246, false},
+                 {30, 255, false},  {31, 255, false}, {90, 255, false}, {91, 247, false},
+                 {105, 128, false}, {120, 0, false},  {121, 0, true},   {500, 0, true}};
     for (const Case& c : cases) {
         bool done = !c.done;
         EXPECT_EQ(EndingOpacity(c.c, 30, 60, 30, done), c.alpha) << c.c;
@@ -94,9 +94,9 @@ TEST_F(EndingTest, SequenceMusicBanksAndTheMosaicPage)
     const PoolSnapshot before = TakePoolSnapshot();
     Modules.holdFrames.fn = [](int32_t frames) { TraceCallf("Hold(%d)", frames); };
     RunEnding();
-    EXPECT_EQ(Filter("ShowEndingPage"), (std::vector<std::string>{"ShowEndingPage(0)", "ShowEndingPage(1)",
-                                                                  "ShowEndingPage(2)", "ShowEndingPage(3)",
-                                                                  "ShowEndingPage(4)"}));
+    EXPECT_EQ(Filter("ShowEndingPage"),
+              (std::vector<std::string>{"ShowEndingPage(0)", "ShowEndingPage(1)", "ShowEndingPage(2)",
+                                        "ShowEndingPage(3)", "ShowEndingPage(4)"}));
     std::vector<std::string> calls;
     for (const std::string& s : trace_) {
         if (s.rfind("Hold(", 0) == 0 || s.rfind("PlayMusic", 0) == 0 || s.rfind("FadeOutMusic", 0) == 0) {

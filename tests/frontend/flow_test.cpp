@@ -83,11 +83,12 @@ TEST_F(FrontEndInTheFlow, EnterStartsAGameAndAFinishedGameReturnsToTheRanking)
         }
     }
     EXPECT_EQ(steps, (std::vector<std::string>{
-                         "FrontEnd", "RunTitle", "WriteSaveFile", "PlayLevel(0)", "PlayLevel(1)", "PlayLevel(2)",
-                         "PlayLevel(3)", "PlayLevel(4)", "PlayLevel(5)", "RunEnding", "ShowEndingPage(0)",
-                         "ShowEndingPage(1)", "ShowEndingPage(2)", "ShowEndingPage(3)", "ShowEndingPage(4)",
-                         "NameEntry", "HighscoreInsert", "ShowRanking", "RunRanking", "WriteSaveFile", "FrontEnd",
-                         "RunTitle", "WriteSaveFile", "PlayLevel(0)"}));
+                         "FrontEnd",          "RunTitle",          "WriteSaveFile",     "PlayLevel(0)",
+                         "PlayLevel(1)",      "PlayLevel(2)",      "PlayLevel(3)",      "PlayLevel(4)",
+                         "PlayLevel(5)",      "RunEnding",         "ShowEndingPage(0)", "ShowEndingPage(1)",
+                         "ShowEndingPage(2)", "ShowEndingPage(3)", "ShowEndingPage(4)", "NameEntry",
+                         "HighscoreInsert",   "ShowRanking",       "RunRanking",        "WriteSaveFile",
+                         "FrontEnd",          "RunTitle",          "WriteSaveFile",     "PlayLevel(0)"}));
     EXPECT_STREQ(Highscores.name[0], "BAA");
     EXPECT_STREQ(Highscores.stage[0], "1-E");
     EXPECT_EQ(GetScoreDigitsValue(Highscores.score[0]), 600);

@@ -19,6 +19,7 @@
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
 #include "save/options.h"
+#include "save/save_file.h"
 #include "score/highscores.h"
 #include "score/score_digits.h"
 #include "sound/music.h"
@@ -61,7 +62,7 @@ std::vector<std::string> SoundCalls(const std::vector<std::string>& trace)
     return v;
 }
 
-class FrontEndFlow : public FrontEndTest {};
+class FrontEndFlow : public FrontEndTest { };
 
 // Title, S to the options, SOUND, both volumes changed, back, SAVERET, then
 // Enter on the title starts a game.
@@ -69,13 +70,13 @@ TEST_F(FrontEndFlow, TitleOptionsSoundSaveAndStart)
 {
     const PoolSnapshot before = TakePoolSnapshot();
     CurrentLoop = 2;
-    Queue({ButtonS,                                   // title: options
-           ButtonDown, ButtonEnter,                   // SOUND
-           ButtonLeft, ButtonLeft,                    // effects 3 -> 1
-           ButtonDown, ButtonLeft,                    // music 3 -> 2
-           ButtonEnter,                               // back to the menu, cursor on SOUND
+    Queue({ButtonS,                                         // title: options
+           ButtonDown, ButtonEnter,                         // SOUND
+           ButtonLeft, ButtonLeft,                          // effects 3 -> 1
+           ButtonDown, ButtonLeft,                          // music 3 -> 2
+           ButtonEnter,                                     // back to the menu, cursor on SOUND
            ButtonDown, ButtonDown, ButtonDown, ButtonEnter, // SAVERET
-           ButtonEnter});                             // title: start
+           ButtonEnter});                                   // title: start
     FrontEnd(false);
     EXPECT_EQ(PressesLeft(), 0u);
     EXPECT_EQ(Screens(trace_), (std::vector<std::string>{"RunTitle", "RunOptionsMenu", "RunSound", "RunOptionsMenu",
@@ -96,13 +97,31 @@ TEST_F(FrontEndFlow, TitleOptionsSoundSaveAndStart)
         }
     }
     EXPECT_EQ(ReadFile(prog_ / "zarn_savefile"), std::vector<uint8_t>(expected.begin(), expected.end()));
+    // What the next start of the program reads back.
+    SetDefaultOptions(GameOptions);
+    ReadSaveFile();
+    EXPECT_EQ(GameOptions.sfxVolume, 1);
+    EXPECT_EQ(GameOptions.musicVolume, 2);
 
     // Sound and music, in order.
-    std::vector<std::string> sounds = {"ResetSfxState", "PlayMusic(12,1024,1024)", "PlaySfx(1)", "PlaySfx(1)",
-                                       "UpdateSfxVolumes", "PlaySfx(1)", "UpdateSfxVolumes", "PlaySfx(1)",
-                                       "PlaySfx(1)", "UpdateSfxVolumes", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)",
-                                       "PlaySfx(1)", "PlaySfxOnSlot(0,0)", "FadeOutMusic(0,32)",
-                                       "StopAllChannelsExcept(-1)", "FadeOutMusic(0,1024)"};
+    std::vector<std::string> sounds = {"ResetSfxState",
+                                       "PlayMusic(12,1024,1024)",
+                                       "PlaySfx(1)",
+                                       "PlaySfx(1)",
+                                       "UpdateSfxVolumes",
+                                       "PlaySfx(1)",
+                                       "UpdateSfxVolumes",
+                                       "PlaySfx(1)",
+                                       "PlaySfx(1)",
+                                       "UpdateSfxVolumes",
+                                       "PlaySfx(1)",
+                                       "PlaySfx(1)",
+                                       "PlaySfx(1)",
+                                       "PlaySfx(1)",
+                                       "PlaySfxOnSlot(0,0)",
+                                       "FadeOutMusic(0,32)",
+                                       "StopAllChannelsExcept(-1)",
+                                       "FadeOutMusic(0,1024)"};
     EXPECT_EQ(SoundCalls(trace_), sounds);
     EXPECT_EQ(GetMusicState().currentTrack, 12);
     EXPECT_EQ(GetMusicState().state, MusicFadingOut);
@@ -143,9 +162,9 @@ TEST_F(FrontEndFlow, LogoFadeLevels)
         int32_t c, in, stay, out;
         uint16_t fade;
     } cases[] = {
-        {0, 30, 90, 30, 0xFF00},   {15, 30, 90, 30, 0x8000}, {30, 30, 90, 30, 0},      {119, 30, 90, 30, 0},
-        {120, 30, 90, 30, 0},      {135, 30, 90, 30, 0x7F00}, {149, 30, 90, 30, 0xF600}, {150, 30, 90, 30, 0xFF00},
-        {0, 0, 10, 10, 0xFF00},    {1, 0, 10, 10, 0},         {11, 0, 10, 0, 0xFF00},
+        {0, 30, 90, 30, 0xFF00}, {15, 30, 90, 30, 0x8000},  {30, 30, 90, 30, 0},       {119, 30, 90, 30, 0},
+        {120, 30, 90, 30, 0},    {135, 30, 90, 30, 0x7F00}, {149, 30, 90, 30, 0xF600}, {150, 30, 90, 30, 0xFF00},
+        {0, 0, 10, 10, 0xFF00},  {1, 0, 10, 10, 0},         {11, 0, 10, 0, 0xFF00},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LogoFadeLevel(c.c, c.in, c.stay, c.out), c.fade) << c.c << " " << c.in;
@@ -318,10 +337,9 @@ TEST_F(FrontEndFlow, NameEntryCyclesAndTheTableTakesTheName)
     char name[4] = {'x', 'x', 'x', 'x'};
     EnterName(name);
     EXPECT_STREQ(name, "B9C");
-    EXPECT_EQ(SoundCalls(trace_),
-              (std::vector<std::string>{"ResetSfxState", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)",
-                                        "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(0)",
-                                        "StopAllChannelsExcept(-1)"}));
+    EXPECT_EQ(SoundCalls(trace_), (std::vector<std::string>{"ResetSfxState", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)",
+                                                            "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)", "PlaySfx(1)",
+                                                            "PlaySfx(1)", "PlaySfx(0)", "StopAllChannelsExcept(-1)"}));
     EXPECT_EQ(TakePoolSnapshot(), before);
     HighscoreInsert("OLD", "1-2", MakeScoreDigits(500));
     HighscoreInsert(name, "1-E", MakeScoreDigits(500)); // equal goes above
@@ -359,9 +377,9 @@ TEST_F(FrontEndFlow, NameEntryLayoutAndCursorBlink)
         EXPECT_EQ(trace_[17], "Blit(7,17,524,186)");
         EXPECT_EQ(trace_[89], "Blit(7,89,524,226)");
         const std::vector<std::string> chars(trace_.begin() + 90, trace_.end());
-        EXPECT_EQ(chars, c.cursorShown ? (std::vector<std::string>{"NameChar(0,'Q')", "NameChar(1,'7')",
-                                                                   "NameChar(2,' ')"})
-                                       : (std::vector<std::string>{"NameChar(0,'Q')", "NameChar(2,' ')"}))
+        EXPECT_EQ(chars, c.cursorShown
+                             ? (std::vector<std::string>{"NameChar(0,'Q')", "NameChar(1,'7')", "NameChar(2,' ')"})
+                             : (std::vector<std::string>{"NameChar(0,'Q')", "NameChar(2,' ')"}))
             << c.timer;
     }
     s.fadingOut = 0;
@@ -403,9 +421,9 @@ TEST_F(FrontEndFlow, ShowRankingMusic)
     ShowRanking();
     // The fade-out of 32 steps ends the track before the screen is white,
     // so the page's own last fade finds no track 13.
-    EXPECT_EQ(SoundCalls(trace_), (std::vector<std::string>{"ResetSfxState", "PlayMusic(13,1024,16)",
-                                                            "FadeOutMusic(0,32)", "StopAllChannelsExcept(-1)",
-                                                            "FadeOutMusic(0,1024)"}));
+    EXPECT_EQ(SoundCalls(trace_),
+              (std::vector<std::string>{"ResetSfxState", "PlayMusic(13,1024,16)", "FadeOutMusic(0,32)",
+                                        "StopAllChannelsExcept(-1)", "FadeOutMusic(0,1024)"}));
     EXPECT_EQ(GetMusicState().currentTrack, -1);
     EXPECT_EQ(TakePoolSnapshot(), before);
     // Over the title music the ranking keeps it.
@@ -414,8 +432,8 @@ TEST_F(FrontEndFlow, ShowRankingMusic)
     PlayMusic(12, 1024, 1024, 0);
     Queue({ButtonEnter});
     ShowRanking();
-    EXPECT_EQ(SoundCalls(trace_), (std::vector<std::string>{"ResetSfxState", "StopAllChannelsExcept(-1)",
-                                                            "FadeOutMusic(0,1024)"}));
+    EXPECT_EQ(SoundCalls(trace_),
+              (std::vector<std::string>{"ResetSfxState", "StopAllChannelsExcept(-1)", "FadeOutMusic(0,1024)"}));
     EXPECT_EQ(GetMusicState().currentTrack, 12);
 }
 

@@ -38,20 +38,39 @@ private:
 inline int FixtureFrameCount(int32_t id)
 {
     switch (id) {
-    case BankId::menu: return 14;
-    case BankId::menu2: return 3;
-    case BankId::menu3: return 1;
-    case BankId::menu4: return 12;
-    case BankId::ranking: return 225;
-    case BankId::title5: return 11;
-    case BankId::misc1: case BankId::misc2: case BankId::misc3: return 100;
-    case BankId::misc4: return 160;
-    case BankId::misc5: return 140;
-    case BankId::misc6: case BankId::misc7: case BankId::misc8: case BankId::misc9: return 150;
-    case BankId::misc10: return 300;
-    case BankId::credits: return 4;
-    case BankId::enter_name: return 90;
-    default: return 1;
+    case BankId::menu:
+        return 14;
+    case BankId::menu2:
+        return 3;
+    case BankId::menu3:
+        return 1;
+    case BankId::menu4:
+        return 12;
+    case BankId::ranking:
+        return 225;
+    case BankId::title5:
+        return 11;
+    case BankId::misc1:
+    case BankId::misc2:
+    case BankId::misc3:
+        return 100;
+    case BankId::misc4:
+        return 160;
+    case BankId::misc5:
+        return 140;
+    case BankId::misc6:
+    case BankId::misc7:
+    case BankId::misc8:
+    case BankId::misc9:
+        return 150;
+    case BankId::misc10:
+        return 300;
+    case BankId::credits:
+        return 4;
+    case BankId::enter_name:
+        return 90;
+    default:
+        return 1;
     }
 }
 
@@ -162,7 +181,10 @@ protected:
     // A per-frame observer, called before each frame's keys are decided.
     void Observe(std::function<void(uint32_t frame)> f) { observer_ = std::move(f); }
 
-    int Count(const std::string& name) const { return static_cast<int>(std::count(trace_.begin(), trace_.end(), name)); }
+    int Count(const std::string& name) const
+    {
+        return static_cast<int>(std::count(trace_.begin(), trace_.end(), name));
+    }
     bool Has(const std::string& name) const { return Count(name) > 0; }
     // The logged names that start with a prefix, in order.
     std::vector<std::string> Filter(const std::string& prefix) const
@@ -182,11 +204,11 @@ protected:
     // screen ends fully white).
     static bool ScreenTakesInput()
     {
-        for (const Screen* s : {static_cast<const Screen*>(&LogoScreen), static_cast<const Screen*>(&MainMenuScreen),
-                                static_cast<const Screen*>(&TitleScreen), static_cast<const Screen*>(&ControlsScreen),
-                                static_cast<const Screen*>(&RankingScreen), static_cast<const Screen*>(&SoundScreen),
-                                static_cast<const Screen*>(&VisibilityScreen),
-                                static_cast<const Screen*>(&NameEnterScreen)}) {
+        for (const Screen* s :
+             {static_cast<const Screen*>(&LogoScreen), static_cast<const Screen*>(&MainMenuScreen),
+              static_cast<const Screen*>(&TitleScreen), static_cast<const Screen*>(&ControlsScreen),
+              static_cast<const Screen*>(&RankingScreen), static_cast<const Screen*>(&SoundScreen),
+              static_cast<const Screen*>(&VisibilityScreen), static_cast<const Screen*>(&NameEnterScreen)}) {
             if (s->fadeLevel < 0x8000 && !s->fadingOut && !s->finished) {
                 return true;
             }

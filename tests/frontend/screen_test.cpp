@@ -42,7 +42,7 @@ std::vector<size_t> FramesFiring(const std::vector<uint32_t>& pressed, uint32_t 
     return v;
 }
 
-class ScreenTest : public FrontEndTest {};
+class ScreenTest : public FrontEndTest { };
 
 TEST_F(ScreenTest, HeldDirectionRepeatsAfter24FramesThenEvery12)
 {

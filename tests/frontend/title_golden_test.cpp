@@ -36,7 +36,7 @@ bool ReadRgbPng(const std::string& file, std::vector<uint32_t>& pixels, int& w, 
     return ok;
 }
 
-class TitleGolden : public FrontEndTest {};
+class TitleGolden : public FrontEndTest { };
 
 TEST_F(TitleGolden, PictureZeroWithTheStartAnimationAndAFade)
 {
