@@ -97,7 +97,7 @@ void StopAllSfx()
 
 void FadeOutMusicTraced()
 {
-    TraceCall("FadeOutMusic");
+    TraceCall("FadeOutMusic", {0, 1024});
     FadeOutMusic(0, 1024);
 }
 
@@ -223,7 +223,7 @@ void RestartSetUp(RunState& run)
     }
     const int32_t scrollStart = startX - 120 > 0 ? startX - 120 : 0;
     // 5. sound
-    TraceCall("ResetSoundForLevel");
+    TraceCall("ResetSoundForLevel", {scrollStart});
     UpdateSfxVolumes(); // fatal error 21 for a sound option above 3
     SetSfxListenerX(scrollStart);
     ResetSfxState();
@@ -248,7 +248,7 @@ void RestartSetUp(RunState& run)
     ResetObjects(Objects);
     // 11. ship, scroll, water
     InitPlayer_Stub(scrollStart);
-    TraceCall("LevelResetTo");
+    TraceCall("LevelResetTo", {scrollStart});
     LevelResetTo(ActiveLevel, scrollStart);
     InitWaterLevel_Stub(run.water);
     // 12. music
@@ -272,6 +272,7 @@ void RestartSetUp(RunState& run)
         const int64_t base = (int64_t(BgSpeed(n, L)) * (F >> 2)) >> 7;
         BgOffset[n] = static_cast<int32_t>(base + int64_t(BgSpeedSelf(n, L)) * T);
     }
+    TraceCall("BgOffsets", {BgOffset[1], BgOffset[2], BgOffset[3], BgOffset[4]});
     // 16. section
     SectionCheck();
     // 17. waiting bank textures
@@ -292,6 +293,7 @@ void RestartSetUp(RunState& run)
                 break;
             }
         }
+        TraceCall("DarknessZone", {DarknessZone, Darkness});
     }
     // 20. fades, pause
     FadeLevel = 255;
@@ -303,6 +305,7 @@ void RestartSetUp(RunState& run)
         GameOptions.visibility == 1 ? GameTweak.dark_background_lightness[L] : 255);
     const uint32_t l = BackgroundLightness;
     BackgroundGrey = 0xFF000000u | l << 16 | l << 8 | l;
+    TraceCall("BackgroundLightness", {BackgroundLightness});
     // 22. flags
     run.quit = run.restart = run.jump = false;
     run.lastBlend = -1;
@@ -688,8 +691,9 @@ void PlayLevel(LevelSession& session)
             continue; // Page Up / Page Down
         }
         // After the frame loop.
-        TraceCall("StopSfxChannelsExcept");
-        StopAllChannelsExcept(BossSfxSlot == 255 ? -1 : BossSfxSlot);
+        const int keptSlot = BossSfxSlot == 255 ? -1 : BossSfxSlot;
+        TraceCall("StopSfxChannelsExcept", {keptSlot});
+        StopAllChannelsExcept(keptSlot);
         if (!BossDefeated) {
             FadeOutMusicTraced();
         }

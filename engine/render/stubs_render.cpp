@@ -12,7 +12,6 @@ void DrawBlasts_Stub() {}
 void DrawStars_Stub() {}
 void DrawWater_Stub() {}
 int32_t WaterLevel_Stub() { return 400; }
-uint32_t FogTint_Stub(uint32_t colour) { return colour; }
 
 DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
 int32_t PodSlice_Stub = 0;

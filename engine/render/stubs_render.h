@@ -12,8 +12,6 @@ void DrawBlasts_Stub();
 void DrawStars_Stub();
 void DrawWater_Stub();
 int32_t WaterLevel_Stub();
-// HUD and fog tint module: tints a colour by the fog; returns it unchanged.
-uint32_t FogTint_Stub(uint32_t colour);
 // Player side: the ship's, the pod's and the two orbs' records (null until
 // the player side exists); their reflections are drawn on level 2.
 struct Drawable;

@@ -48,8 +48,9 @@ void StartUp();
 // The outer loop until a level run returns LevelQuitProgram.
 void RunOuterLoop();
 
-// Exit steps 1..4. False when a tweak file or dump could not be written
-// (the other writes and the library's shutdown still happen).
+// Exit steps 1..4. False when a tweak file or dump, the input recording or
+// a save file of this run could not be written (each is reported on the
+// console; the other writes and the library's shutdown still happen).
 bool ExitSequence();
 
 // Loads the tweak set of a loop.

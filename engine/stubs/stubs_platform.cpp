@@ -4,6 +4,7 @@
 
 #include "debug/debug_tweak.h"
 #include "levelrun/call_trace.h"
+#include "sound/music.h"
 #include "stubs/stubs.h"
 
 DebugMenu_Stub DebugMenuState_Stub{};
@@ -32,7 +33,16 @@ void DevKeysAndDebugMenu_Stub()
 }
 void LevelTitleCard_Stub(int) { TraceCall("LevelTitleCard"); }
 void ReadyCard_Stub(int) { TraceCall("ReadyCard"); }
-void HoldFrames_Stub(int32_t) { TraceCall("HoldFrames"); }
+// Runs the pause's frames of the music (its fades go on) until the cards
+// draw the white screen of those frames too.
+void HoldFrames_Stub(int32_t frames)
+{
+    TraceCall("HoldFrames");
+    for (int32_t i = 0; i < frames; ++i) {
+        TraceCall("UpdateMusic");
+        UpdateMusic();
+    }
+}
 void ContinueScreen_Stub() { TraceCall("ContinueScreen"); }
 void StageClearScreen_Stub() { TraceCall("StageClearScreen"); }
 void GameOverSequence_Stub() { TraceCall("GameOverSequence"); }

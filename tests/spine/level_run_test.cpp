@@ -1,5 +1,10 @@
 #include "level_run_fixture.h"
 #include "math/random.h"
+#include "levelrun/game_tweak.h"
+#include "levelrun/level_tweak.h"
+#include "save/options.h"
+#include "sound/music.h"
+#include "sound/sfx.h"
 
 namespace {
 
@@ -119,11 +124,12 @@ TEST_F(LevelRunFlow, SetUpOrderSeedsTheGeneratorsBeforeTheStars)
     Run(0);
     const std::vector<std::string> setup = Between(trace, "RestartSetUp", 1);
     const std::vector<std::string> expected = {
-        "ResetStreamedFrameRequests", "ResetRandomGenerators", "InitStars", "ResetSoundForLevel", "ClearDrawLists",
+        "ResetStreamedFrameRequests", "ResetRandomGenerators", "InitStars", "ResetSoundForLevel(0)", "ClearDrawLists",
         "ResetRandomGenerators", "ResetShotPool",
-        "ResetObjects", "InitPlayer", "LevelResetTo", "InitWaterLevel", "ResumeLevelMusic", "LevelPreSpawn",
-        "InitPod", "InitPad(upper)", "InitPad(lower)", "ResetBlasts", "ParticlesReset", "SectionBanksEnter",
-        "ResetStreamedFrameCopies", "CopyStreamedFrames", "SyncInput", "Frame"};
+        "ResetObjects", "InitPlayer", "LevelResetTo(0)", "InitWaterLevel", "ResumeLevelMusic", "LevelPreSpawn",
+        "InitPod", "InitPad(upper)", "InitPad(lower)", "ResetBlasts", "ParticlesReset", "BgOffsets(0,0,0,0)",
+        "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames", "BackgroundLightness(255)",
+        "SyncInput", "Frame"};
     ASSERT_GE(setup.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(setup.begin(), setup.begin() + expected.size()), expected);
 }
@@ -256,7 +262,7 @@ TEST_F(LevelRunFlow, PageKeysRestartAtTheShipWithoutTheAfterLoop)
     EXPECT_EQ(starts[0], 5000 - 120);
     // Page Down: restart x = ship x + 320, the scroll starts 120 px before it.
     EXPECT_GT(starts[1], starts[0] + 300 - 120);
-    EXPECT_EQ(Count(trace, "StopSfxChannelsExcept"), 1); // only at the very end
+    EXPECT_EQ(Count(trace, "StopSfxChannelsExcept(-1)"), 1); // only at the very end
     EXPECT_EQ(Count(trace, "StopAllSfxChannels"), 3);
 }
 
@@ -300,7 +306,7 @@ TEST_F(LevelRunFlow, EnterAfterTheBossIsDefeatedDoesNotPause)
     Run(0);
     EXPECT_EQ(PauseActive, 0);
     EXPECT_EQ(Count(trace, "PauseMenu"), 0);
-    EXPECT_EQ(Count(trace, "FadeOutMusic"), 0); // not faded once the boss is beaten
+    EXPECT_EQ(Count(trace, "FadeOutMusic(0,1024)"), 0); // not faded once the boss is beaten
 }
 
 TEST_F(LevelRunFlow, StageEndFadesOutAndClears)
@@ -431,6 +437,150 @@ TEST_F(LevelRunFlow, GameOverEntersTheLoopAndLevelAsTheStage)
     EXPECT_STREQ(Highscores.stage[0], "3-2");
     EXPECT_STREQ(Highscores.name[0], "AAA");
     EXPECT_EQ(GetScoreDigitsValue(Highscores.score[0]), 10);
+}
+
+} // namespace
+
+namespace {
+
+// The trace with each run of frames folded into "Frames(n)": what is left
+// is the load, every set-up, every after-loop and the end of the run.
+std::vector<std::string> WithoutFrames(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> out;
+    int frames = 0;
+    bool inFrames = false;
+    for (const std::string& s : trace) {
+        const bool leaves = s.rfind("StopSfxChannelsExcept(", 0) == 0 || s == "RestartSetUp";
+        if (inFrames && !leaves) {
+            frames += s == "Frame";
+            continue;
+        }
+        if (inFrames) {
+            out.push_back("Frames(" + std::to_string(frames) + ")");
+            inFrames = false;
+        }
+        if (s == "Frame") {
+            inFrames = true;
+            frames = 1;
+            continue;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// A lost life on level 1: the load, the set-up from checkpoint 3, the
+// frames until the fade-out ends, the after-loop with its pause of
+// game.after_delay frames of music, the set-up again at the ship's
+// checkpoint, and the end of the run on Escape. The values: the scroll
+// start (120 px before the checkpoint), the parallax offsets, the
+// background lightness, the channel kept and the music's fade.
+TEST_F(LevelRunFlow, SetUpRestartAndAfterLoopWithTheirValues)
+{
+    GameTweak.after_delay = 15;
+    LevelTweak.bg_speed2[0] = 256;
+    LevelTweak.bg_speed4_self[0] = 3;
+    g_script.assign(60, 0);
+    g_script[40] = ButtonEscape;
+    g_frameAction = [](uint32_t frame) {
+        if (frame == 4) {
+            Player_Stub.dyingCounter = 140;
+            Player_Stub.checkpointX = 2000;
+        }
+    };
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    Run(0, 3);
+    SetCallTraceSink(nullptr);
+    // offsets at x 2880 px: 512 * (F >> 2) >> 7 = F, the second at half
+    // speed, the fourth with 3 per frame of the time to get there
+    const int32_t F1 = 2880 * 512, F2 = 1880 * 512;
+    auto offsets = [](int32_t f) {
+        return "BgOffsets(" + std::to_string(f) + "," + std::to_string(f / 2) + "," + std::to_string(f) + "," +
+               std::to_string(f + 3 * (f / 1408)) + ")";
+    };
+    auto setUp = [&](int32_t x, int32_t f) {
+        return std::vector<std::string>{"RestartSetUp", "ResetStreamedFrameRequests", "ResetRandomGenerators",
+                                        "InitStars", "ResetSoundForLevel(" + std::to_string(x) + ")",
+                                        "ClearDrawLists", "ResetRandomGenerators", "ResetShotPool", "ResetObjects",
+                                        "InitPlayer", "LevelResetTo(" + std::to_string(x) + ")", "InitWaterLevel",
+                                        "ResumeLevelMusic", "LevelPreSpawn", "InitPod", "InitPad(upper)",
+                                        "InitPad(lower)", "ResetBlasts", "ParticlesReset", offsets(f),
+                                        "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames",
+                                        "BackgroundLightness(255)", "SyncInput"};
+    };
+    std::vector<std::string> afterLoop = {"StopSfxChannelsExcept(-1)", "FadeOutMusic(0,1024)", "HoldFrames"};
+    afterLoop.insert(afterLoop.end(), 15, "UpdateMusic");
+    afterLoop.push_back("SectionBanksReleaseTextures");
+    std::vector<std::string> expected = {"PlayLevel", "LevelLoad", "LevelBanksLoad", "LevelBanksLoad", "LoadBankById",
+                                         "SyncShownScore"};
+    auto append = [&](const std::vector<std::string>& v) { expected.insert(expected.end(), v.begin(), v.end()); };
+    append(setUp(2880, F1));
+    // fade-in at 8 a step for frames 0 .. 3 (down to 223), the death in
+    // frame 4, out at 16 a step: 255 at the end of frame 5
+    expected.push_back("Frames(6)");
+    append(afterLoop);
+    append(setUp(1880, F2));
+    expected.push_back("Frames(35)"); // frames 6 .. 39 and the Escape frame 40
+    append(afterLoop);
+    append({"UnloadBankById", "LevelBanksFree", "LevelBanksFree", "StopAllSfxChannels"});
+    EXPECT_EQ(WithoutFrames(trace), expected);
+}
+
+// What the set-up leaves for the first frame, at the start and after a
+// lost life: read when the first frame reads its input.
+TEST_F(LevelRunFlow, SetUpValuesAtTheStartAndAfterALostLife)
+{
+    struct Seen {
+        int32_t scrollXFine, cameraYFine, playerX, listenerX, section;
+        uint16_t fade, pauseFade, steps;
+        uint8_t lightness, pauseActive, bossPresent;
+        uint32_t grey;
+        int music, musicState;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    GameOptions.visibility = 1;
+    GameTweak.dark_background_lightness[0] = 161;
+    g_script.assign(60, 0);
+    g_script[40] = ButtonEscape;
+    g_frameAction = [](uint32_t frame) {
+        if (StepCounter == 0) {
+            seen.push_back({ActiveLevel.scrollXFine, ActiveLevel.cameraYFine, Player_Stub.x, GetSfxState().listenerX,
+                            CurrentSection, FadeLevel, PauseFade, StepCounter, BackgroundLightness, PauseActive,
+                            BossPresent, BackgroundGrey, GetMusicState().currentTrack, GetMusicState().state});
+        }
+        if (frame == 4) {
+            Player_Stub.dyingCounter = 140;
+            Player_Stub.checkpointX = 2000;
+            BossPresent = 1;
+            StageEndState = 0;
+        }
+    };
+    Run(0, 3);
+    ASSERT_EQ(seen.size(), 2u);
+    const int32_t starts[2] = {2880, 1880};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Seen& s = seen[size_t(i)];
+        EXPECT_EQ(s.scrollXFine, starts[i] * 512);
+        EXPECT_EQ(s.cameraYFine, 0);
+        EXPECT_EQ(s.playerX, starts[i] + 100);
+        EXPECT_EQ(s.listenerX, starts[i]);
+        EXPECT_EQ(s.section, 0);
+        EXPECT_EQ(s.fade, 255);
+        EXPECT_EQ(s.pauseFade, 0);
+        EXPECT_EQ(s.pauseActive, 0);
+        EXPECT_EQ(s.bossPresent, 0);
+        EXPECT_EQ(s.lightness, 161);
+        EXPECT_EQ(s.grey, 0xFFA1A1A1u);
+        // the level's stage track, playing (after the lost life too: the
+        // pause let the fade end, and the set-up started the track again)
+        EXPECT_EQ(s.music, 0);
+        EXPECT_EQ(s.musicState, MusicPlaying);
+    }
+    GameOptions.visibility = 0;
 }
 
 } // namespace
