@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,10 +20,12 @@
 #include "draw/draw_lists.h"
 #include "fatal.h"
 #include "level/level.h"
+#include "level/scroll.h"
 #include "levelrun/level_run.h"
 #include "levelrun/level_state.h"
 #include "library_fixture.h"
 #include "png_snapshot.h"
+#include "raster/raster_device.h"
 #include "render/render_passes.h"
 #include "save/options.h"
 #include "vantrel_qvd.h"
@@ -32,6 +35,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kMagic = 0xFFFF00FFu; // a colour none of the backgrounds has
+
+// The library's raster device, kept at its creation so that a test can read
+// the depth of the frame it has just been shown.
+qvd::raster::Device* g_device = nullptr;
+
+std::unique_ptr<qvd::raster::Device> KeptDevice(int width, int height, int depthBits)
+{
+    auto device = std::make_unique<qvd::raster::Device>(width, height, depthBits);
+    g_device = device.get();
+    return device;
+}
 constexpr int kW = 640, kH = 480;
 
 void SavePng(const fs::path& file, const std::vector<uint32_t>& frame)
@@ -75,6 +89,7 @@ protected:
         fs::current_path(datakit_test::SharedTree().program);
         ResetBankSlots();
         testing_support::UseHeadlessLibrary(&clock_);
+        qvd::core::SetDeviceFactoryForTesting(KeptDevice);
         qvd::core::EnableFrameCapture(true);
         QVD_Init();
         ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(kW, kH, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
@@ -91,6 +106,7 @@ protected:
     {
         FreeAllBankResources();
         testing_support::QuitHeadlessLibrary();
+        g_device = nullptr;
         qvd::core::EnableFrameCapture(false);
         fs::current_path(previousDir_);
         SetFatalHandler(previousFatal_);
@@ -224,6 +240,112 @@ TEST_F(GeneratedBackgrounds, ForegroundEffectsLeaveMostOfTheScreenAlone)
         std::printf("level %d: the foreground effect covers at most %d %% of the screen\n", k.level + 1,
                     mostWritten * 100 / (kW * kH));
         UnloadLevel();
+    }
+}
+
+// Exact frames of every level's background and foreground passes at three
+// scroll positions, over the generated data set with its level files (so
+// the layers' records and their scroll windows are drawn too). Each frame
+// is checked by a hash of its pixels (red, green, blue) and of their depth
+// values; a change of one frame number, position, depth or colour anywhere
+// in a pass changes it.
+// The frames are written beside the test as PNGs for a look at them; a
+// mismatch prints the new table.
+// FNV-1a over three colour bytes a pixel, then the depth of each pixel as
+// the frame left it (read from the device once the frame has been shown).
+uint64_t FrameHash(const std::vector<uint32_t>& frame)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](uint32_t byte) { h = (h ^ byte) * 0x100000001B3ull; };
+    for (uint32_t p : frame) {
+        for (int s = 0; s < 24; s += 8) {
+            add((p >> s) & 255);
+        }
+    }
+    EXPECT_NE(g_device, nullptr);
+    if (g_device) {
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t d = g_device->DepthAt(x, y);
+                add(d & 255);
+                add(d >> 8 & 255);
+                add(d >> 16);
+            }
+        }
+    }
+    return h;
+}
+
+TEST_F(GeneratedBackgrounds, GoldenFramesOfEachLevelsPasses)
+{
+    struct Golden {
+        uint64_t background, foreground;
+    };
+    constexpr int kPositions = 3;
+    const int32_t positions[kPositions] = {0, 517, 1490};
+    // [level][position]
+    static const Golden kGolden[6][kPositions] = {
+        {{0x7EB3ED8F6695563Eull, 0xE95BD0E88E1C634Full},
+         {0xFD2E3B0EC9E8B5D7ull, 0xDD2F0048F801D854ull},
+         {0x8A3AD2567D1A3A5Full, 0x4429F3D5F9722A48ull}},
+        {{0x0E292591FDCB02ADull, 0x58C78B120EB88B70ull},
+         {0xDB4C3F205A6C00F1ull, 0x8FAD77C26375A8CCull},
+         {0xFA83E77CD3529582ull, 0x4D22514C33F975D1ull}},
+        {{0x0B903E3C5C3ECAB6ull, 0x94815A085BEFF6F5ull},
+         {0x7CFA4955D393D227ull, 0x09F1C19BFDA0DD4Eull},
+         {0x6D18808DADF8DB1Eull, 0x2A0D36409D2394C3ull}},
+        {{0x4746729CED85430Bull, 0x9E9BFC8719F466B6ull},
+         {0xDC841D15580A4B75ull, 0xFED322F26CE3B11Bull},
+         {0x93D1AFC1A818328Dull, 0x536BCC78B6619ED5ull}},
+        {{0x0721D7CFC4D1E716ull, 0x18F9D3040E71813Bull},
+         {0xD5C054C1008558FEull, 0x4471F9822810DDDDull},
+         {0x3A56E8F72546D17Aull, 0xF906F6EB7185EFFDull}},
+        {{0xEDCBFCDEF7502639ull, 0x1CE0E0E60C267E5Aull},
+         {0x69EEA03588ECEFBCull, 0xE0B8FEF3A4283A00ull},
+         {0x956BC3C653CA9DDBull, 0xDA9E651E2E826179ull}},
+    };
+    std::string table;
+    bool allMatch = true;
+    for (int level = 0; level < 6; ++level) {
+        LoadLevel(level);
+        const std::string file = "level" + std::to_string(level + 1); // ".lvl" is added
+        LevelReadFile(ActiveLevel, file.c_str(), level);
+        table += "        {";
+        for (int i = 0; i < kPositions; ++i) {
+            const int32_t px = positions[i];
+            SCOPED_TRACE(testing::Message() << "level " << level + 1 << " at " << px << " px");
+            LevelResetTo(ActiveLevel, px);
+            SetOffsets(px);
+            Darkness = uint16_t(px * 2); // level 3 colours its layers and effects by it
+            DarknessZone = uint8_t(i);
+            KnubbelBrightness = uint8_t(40 * i);
+            Clear();
+            DrawBackgroundPass();
+            const auto background = Present();
+            const uint64_t backgroundHash = FrameHash(background);
+            Clear();
+            DrawForegroundPass();
+            const auto foreground = Present();
+            const Golden got{backgroundHash, FrameHash(foreground)};
+            EXPECT_EQ(got.background, kGolden[level][i].background) << "background";
+            EXPECT_EQ(got.foreground, kGolden[level][i].foreground) << "foreground";
+            allMatch = allMatch && got.background == kGolden[level][i].background &&
+                       got.foreground == kGolden[level][i].foreground;
+            char entry[80];
+            std::snprintf(entry, sizeof entry, "%s{0x%016llXull, 0x%016llXull}", i ? ",\n         " : "",
+                          static_cast<unsigned long long>(got.background),
+                          static_cast<unsigned long long>(got.foreground));
+            table += entry;
+            const std::string stem = "datakit_golden_level" + std::to_string(level + 1) + "_" + std::to_string(px);
+            SavePng(previousDir_ / (stem + "_background.png"), background);
+            SavePng(previousDir_ / (stem + "_foreground.png"), foreground);
+        }
+        table += "},\n";
+        ActiveLevel = Level{};
+        UnloadLevel();
+    }
+    if (!allMatch) {
+        std::printf("the frames as drawn now:\n%s", table.c_str());
     }
 }
 

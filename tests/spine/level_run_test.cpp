@@ -1,5 +1,7 @@
 #include "level_run_fixture.h"
 #include "math/random.h"
+#include "banks/sprite_bank.h"
+#include "render/render_passes.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_tweak.h"
 #include "save/options.h"
@@ -343,12 +345,46 @@ TEST_F(LevelRunFlow, SelectLoopInTheDebugMenuRestarts)
     CurrentLoop = 0;
 }
 
-TEST_F(LevelRunFlow, MissingBg1bIsAFatalStop)
+TEST_F(LevelRunFlow, MissingBg1bFileStopsTheLevelLoad)
 {
     // Level 1 loads "bg1b" with its level list: without the file the load
     // stops (fatal error 0, sub-code 3) before anything is drawn.
     std::filesystem::remove(files_.prog() / "bg1b.spb");
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
     EXPECT_FATAL(Run(0), 0, 3);
+    SetCallTraceSink(nullptr);
+    EXPECT_EQ(Count(trace, "RestartSetUp"), 0);
+}
+
+// The set-up of level 1 requires "bg1b" among the loaded banks: when it is
+// not there by then the restart stops with fatal error 18 and the bank's
+// number. The banks are freed newest first, so "bg1b" cannot be unloaded
+// alone: its slot stops naming it in the logic step that ends the run with
+// a lost life, and names it again for the clean-up.
+TEST_F(LevelRunFlow, Bg1bGoneAtTheSetUpIsFatal18)
+{
+    g_script.assign(10, 0);
+    static SpriteBank* bg1b = nullptr;
+    bg1b = nullptr;
+    SetStepObserver([] {
+        if (StepCounter == 2) {
+            bg1b = &FindSpriteBank(kBankBg1b);
+            bg1b->bankId = 9999;
+            Player_Stub.dyingCounter = 140;
+            FadeLevel = 255; // the run ends at this frame's end test, before anything draws again
+        }
+    });
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    EXPECT_FATAL(Run(0), 18, kBankBg1b);
+    SetCallTraceSink(nullptr);
+    SetStepObserver(nullptr);
+    ASSERT_NE(bg1b, nullptr);
+    bg1b->bankId = kBankBg1b;
+    EXPECT_EQ(Count(trace, "RestartSetUp"), 2);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "ResetRandomGenerators"); // the step just before the bank check
 }
 
 TEST_F(LevelRunFlow, MissingFogFileIsAFatalStop)
