@@ -97,8 +97,9 @@ void StopAllSfx()
 
 void FadeOutMusicTraced()
 {
-    TraceCall("FadeOutMusic", {0, 1024});
-    FadeOutMusic(0, 1024);
+    constexpr int32_t delay = 0, step = 1024;
+    TraceCall("FadeOutMusic", {delay, step});
+    FadeOutMusic(delay, step);
 }
 
 bool ShipDied() { return Player_Stub.dyingCounter >= PlayerTweak.explode_time_with_wait; }

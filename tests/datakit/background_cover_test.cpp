@@ -38,11 +38,14 @@ constexpr uint32_t kMagic = 0xFFFF00FFu; // a colour none of the backgrounds has
 
 // The library's raster device, kept at its creation so that a test can read
 // the depth of the frame it has just been shown.
+// A test may ask for a 24-bit depth buffer, which tells every Z apart (the
+// 16-bit one holds one value for each two).
 qvd::raster::Device* g_device = nullptr;
+int g_depthBits = 0;
 
 std::unique_ptr<qvd::raster::Device> KeptDevice(int width, int height, int depthBits)
 {
-    auto device = std::make_unique<qvd::raster::Device>(width, height, depthBits);
+    auto device = std::make_unique<qvd::raster::Device>(width, height, g_depthBits ? g_depthBits : depthBits);
     g_device = device.get();
     return device;
 }
@@ -243,14 +246,29 @@ TEST_F(GeneratedBackgrounds, ForegroundEffectsLeaveMostOfTheScreenAlone)
     }
 }
 
-// Exact frames of every level's background and foreground passes at three
-// scroll positions, over the generated data set with its level files (so
-// the layers' records and their scroll windows are drawn too). Each frame
-// is checked by a hash of its pixels (red, green, blue) and of their depth
-// values; a change of one frame number, position, depth or colour anywhere
-// in a pass changes it.
-// The frames are written beside the test as PNGs for a look at them; a
-// mismatch prints the new table.
+// Exact frames of every level's background and foreground passes, and of
+// its two effects alone (the layers hide much of them), at five scroll
+// positions, over the generated data set with its level files (so the
+// layers' records and their scroll windows are drawn too). Each frame is
+// checked by a hash of its pixels (red, green, blue) and of their depth
+// values in a 24-bit depth buffer; a change of one frame number, position,
+// depth or colour anywhere in a pass changes it. The frames are written
+// beside the test as PNGs for a look at them; a mismatch prints the new
+// table.
+class GoldenFrames : public GeneratedBackgrounds {
+protected:
+    void SetUp() override
+    {
+        g_depthBits = 24;
+        GeneratedBackgrounds::SetUp();
+    }
+    void TearDown() override
+    {
+        GeneratedBackgrounds::TearDown();
+        g_depthBits = 0;
+    }
+};
+
 // FNV-1a over three colour bytes a pixel, then the depth of each pixel as
 // the frame left it (read from the device once the frame has been shown).
 uint64_t FrameHash(const std::vector<uint32_t>& frame)
@@ -264,6 +282,7 @@ uint64_t FrameHash(const std::vector<uint32_t>& frame)
     }
     EXPECT_NE(g_device, nullptr);
     if (g_device) {
+        EXPECT_EQ(g_device->GetDepthFormat(), qvd::raster::DepthFormat::D24);
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const uint32_t d = g_device->DepthAt(x, y);
@@ -276,33 +295,47 @@ uint64_t FrameHash(const std::vector<uint32_t>& frame)
     return h;
 }
 
-TEST_F(GeneratedBackgrounds, GoldenFramesOfEachLevelsPasses)
+TEST_F(GoldenFrames, EachLevelsPassesAndEffects)
 {
     struct Golden {
-        uint64_t background, foreground;
+        uint64_t background, foreground, effects;
     };
-    constexpr int kPositions = 3;
-    const int32_t positions[kPositions] = {0, 517, 1490};
-    // [level][position]
+    constexpr int kPositions = 5;
+    // level 1's girders show from about 1950 px on, the obstacles of the
+    // levels from 2304 px
+    const int32_t positions[kPositions] = {0, 517, 1490, 2345, 3400};
+    // [level][position]; level 6's effect does not scroll
     static const Golden kGolden[6][kPositions] = {
-        {{0x7EB3ED8F6695563Eull, 0xE95BD0E88E1C634Full},
-         {0xFD2E3B0EC9E8B5D7ull, 0xDD2F0048F801D854ull},
-         {0x8A3AD2567D1A3A5Full, 0x4429F3D5F9722A48ull}},
-        {{0x0E292591FDCB02ADull, 0x58C78B120EB88B70ull},
-         {0xDB4C3F205A6C00F1ull, 0x8FAD77C26375A8CCull},
-         {0xFA83E77CD3529582ull, 0x4D22514C33F975D1ull}},
-        {{0x0B903E3C5C3ECAB6ull, 0x94815A085BEFF6F5ull},
-         {0x7CFA4955D393D227ull, 0x09F1C19BFDA0DD4Eull},
-         {0x6D18808DADF8DB1Eull, 0x2A0D36409D2394C3ull}},
-        {{0x4746729CED85430Bull, 0x9E9BFC8719F466B6ull},
-         {0xDC841D15580A4B75ull, 0xFED322F26CE3B11Bull},
-         {0x93D1AFC1A818328Dull, 0x536BCC78B6619ED5ull}},
-        {{0x0721D7CFC4D1E716ull, 0x18F9D3040E71813Bull},
-         {0xD5C054C1008558FEull, 0x4471F9822810DDDDull},
-         {0x3A56E8F72546D17Aull, 0xF906F6EB7185EFFDull}},
-        {{0xEDCBFCDEF7502639ull, 0x1CE0E0E60C267E5Aull},
-         {0x69EEA03588ECEFBCull, 0xE0B8FEF3A4283A00ull},
-         {0x956BC3C653CA9DDBull, 0xDA9E651E2E826179ull}},
+        {{0xE9DCF346482A563Eull, 0x57526B879D8AE167ull, 0x2CEA0E69D6FF059Aull},
+         {0xA8623DF7763C4457ull, 0x259F987F31246F42ull, 0x4F43698AD4909C61ull},
+         {0x680F13EB21A58A5Bull, 0x14F69BD9E2B15162ull, 0x34A55C2C552CC492ull},
+         {0x0C71BF0C6D36DE27ull, 0x900B562F80B55D2Bull, 0x4D5F2B8ADB3D1141ull},
+         {0xA768DCD0E496A453ull, 0x02FB6B2DA5BF0031ull, 0x237BA8EB60CBED3Cull}},
+        {{0x888AFFE0CC9B19BBull, 0x8AD4FDD3D78763FEull, 0xD1B178A94ABD1B9Bull},
+         {0xFBE8CD64E5C9D761ull, 0xA36D7BB963047680ull, 0x99D22437FC5849D7ull},
+         {0x9D8796169EB45CA6ull, 0xE8F955204590CDA7ull, 0x5966189BAF007A85ull},
+         {0x785B42CBA7752262ull, 0xAC103074F16BA364ull, 0x9DD7D927DA7B16C6ull},
+         {0x9B0AD29D1ED573BFull, 0xA4E8BEBA810E9EE6ull, 0xCD35EA04D4C62CE8ull}},
+        {{0xD92711ED89C9502Aull, 0xBC1D8AEEC63D2B43ull, 0x027A99A0368817EAull},
+         {0xB6008B3DC4538F51ull, 0xA2D620632CAC2FA4ull, 0x5DDA3819D63BDC68ull},
+         {0xFC78322BD77AB4AEull, 0xE7C4767BD34EB03Dull, 0xF39A981971B6DD34ull},
+         {0x8A3EA2986C878579ull, 0xE7D210DBC08CB2C7ull, 0xE99AA3232DA011EAull},
+         {0x2A7AE4CA310202CDull, 0xFF26524151E4C21Bull, 0x84E07AA3620FF5EDull}},
+        {{0xDC71D24F3473430Bull, 0x61F6D6EC76FC8DBCull, 0xFB4802DCF2141B29ull},
+         {0xA51786F4F9AE18F5ull, 0x3BC89FCAF3708D8Bull, 0x25F03F60FC51F355ull},
+         {0x2D298A2488DCC655ull, 0xFD056390E65985B3ull, 0xDCE95FF377C2FF0Bull},
+         {0x8792A20A5A155972ull, 0x4BF5886C9474AD13ull, 0x58EE907647B103E9ull},
+         {0x69A9028F0771E36Full, 0x3D86FA9471B61767ull, 0xC2BC108C9F11EDF9ull}},
+        {{0x35001ED81073F6DCull, 0x046B3857DF95630Bull, 0x3526965E3083D28Dull},
+         {0xFB18994EE736458Aull, 0x501CA92CF25ED6AFull, 0xC2D8DF7180366DEEull},
+         {0xAC0D9A11B8AEB8F6ull, 0x713648484ECA3989ull, 0xDF383321B07A951Dull},
+         {0xE4D934C553CA4F2Full, 0x1DCEC3ADFD249288ull, 0x622884A2AF617CB7ull},
+         {0x3CEFCD88090EE8B0ull, 0x79CA9C9161CDBC43ull, 0x11E31FD86E935B01ull}},
+        {{0x2B57664772642639ull, 0x6595A692DBB9CCDAull, 0x3EF53AD044F01325ull},
+         {0x27F8636276420FBCull, 0xE15DFED1F8970076ull, 0x3EF53AD044F01325ull},
+         {0xDE177F437731850Bull, 0x151FB6A0A60E8E33ull, 0x3EF53AD044F01325ull},
+         {0xC3B1575D4C7FA62Full, 0x4CE60EEE53FBDED4ull, 0x3EF53AD044F01325ull},
+         {0x5C1BE24F5BAAE4C3ull, 0x9B2E339FF94865F0ull, 0x3EF53AD044F01325ull}},
     };
     std::string table;
     bool allMatch = true;
@@ -314,11 +347,14 @@ TEST_F(GeneratedBackgrounds, GoldenFramesOfEachLevelsPasses)
         for (int i = 0; i < kPositions; ++i) {
             const int32_t px = positions[i];
             SCOPED_TRACE(testing::Message() << "level " << level + 1 << " at " << px << " px");
-            LevelResetTo(ActiveLevel, px);
-            SetOffsets(px);
-            Darkness = uint16_t(px * 2); // level 3 colours its layers and effects by it
-            DarknessZone = uint8_t(i);
-            KnubbelBrightness = uint8_t(40 * i);
+            auto place = [&] {
+                LevelResetTo(ActiveLevel, px);
+                SetOffsets(px);
+                Darkness = uint16_t(px * 2); // level 3 colours its layers and effects by it
+                DarknessZone = uint8_t(i);
+                KnubbelBrightness = uint16_t(40 * i);
+            };
+            place();
             Clear();
             DrawBackgroundPass();
             const auto background = Present();
@@ -326,19 +362,29 @@ TEST_F(GeneratedBackgrounds, GoldenFramesOfEachLevelsPasses)
             Clear();
             DrawForegroundPass();
             const auto foreground = Present();
-            const Golden got{backgroundHash, FrameHash(foreground)};
-            EXPECT_EQ(got.background, kGolden[level][i].background) << "background";
-            EXPECT_EQ(got.foreground, kGolden[level][i].foreground) << "foreground";
-            allMatch = allMatch && got.background == kGolden[level][i].background &&
-                       got.foreground == kGolden[level][i].foreground;
-            char entry[80];
-            std::snprintf(entry, sizeof entry, "%s{0x%016llXull, 0x%016llXull}", i ? ",\n         " : "",
+            const uint64_t foregroundHash = FrameHash(foreground);
+            place();
+            Clear();
+            DrawLevelBackgroundFx();
+            DrawLevelForegroundFx();
+            const auto effects = Present();
+            const Golden got{backgroundHash, foregroundHash, FrameHash(effects)};
+            const Golden& want = kGolden[level][i];
+            EXPECT_EQ(got.background, want.background) << "background";
+            EXPECT_EQ(got.foreground, want.foreground) << "foreground";
+            EXPECT_EQ(got.effects, want.effects) << "effects";
+            allMatch = allMatch && got.background == want.background && got.foreground == want.foreground &&
+                       got.effects == want.effects;
+            char entry[96];
+            std::snprintf(entry, sizeof entry, "%s{0x%016llXull, 0x%016llXull, 0x%016llXull}", i ? ",\n         " : "",
                           static_cast<unsigned long long>(got.background),
-                          static_cast<unsigned long long>(got.foreground));
+                          static_cast<unsigned long long>(got.foreground),
+                          static_cast<unsigned long long>(got.effects));
             table += entry;
             const std::string stem = "datakit_golden_level" + std::to_string(level + 1) + "_" + std::to_string(px);
             SavePng(previousDir_ / (stem + "_background.png"), background);
             SavePng(previousDir_ / (stem + "_foreground.png"), foreground);
+            SavePng(previousDir_ / (stem + "_effects.png"), effects);
         }
         table += "},\n";
         ActiveLevel = Level{};

@@ -515,6 +515,7 @@ std::vector<std::string> WithoutFrames(const std::vector<std::string>& trace)
 TEST_F(LevelRunFlow, SetUpRestartAndAfterLoopWithTheirValues)
 {
     GameTweak.after_delay = 15;
+    GameTweak.show_ltar = 1; // the title card at the load, the ready card after the lost life
     LevelTweak.bg_speed2[0] = 256;
     LevelTweak.bg_speed4_self[0] = 3;
     g_script.assign(60, 0);
@@ -536,28 +537,32 @@ TEST_F(LevelRunFlow, SetUpRestartAndAfterLoopWithTheirValues)
         return "BgOffsets(" + std::to_string(f) + "," + std::to_string(f / 2) + "," + std::to_string(f) + "," +
                std::to_string(f + 3 * (f / 1408)) + ")";
     };
-    auto setUp = [&](int32_t x, int32_t f) {
-        return std::vector<std::string>{"RestartSetUp", "ResetStreamedFrameRequests", "ResetRandomGenerators",
-                                        "InitStars", "ResetSoundForLevel(" + std::to_string(x) + ")",
+    auto setUp = [&](int32_t x, int32_t f, bool ready) {
+        std::vector<std::string> v{"RestartSetUp", "ResetStreamedFrameRequests", "ResetRandomGenerators",
+                                   "InitStars", "ResetSoundForLevel(" + std::to_string(x) + ")",
                                         "ClearDrawLists", "ResetRandomGenerators", "ResetShotPool", "ResetObjects",
                                         "InitPlayer", "LevelResetTo(" + std::to_string(x) + ")", "InitWaterLevel",
                                         "ResumeLevelMusic", "LevelPreSpawn", "InitPod", "InitPad(upper)",
                                         "InitPad(lower)", "ResetBlasts", "ParticlesReset", offsets(f),
                                         "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames",
                                         "BackgroundLightness(255)", "SyncInput"};
+        if (ready) {
+            v.insert(v.begin() + 1, "ReadyCard");
+        }
+        return v;
     };
     std::vector<std::string> afterLoop = {"StopSfxChannelsExcept(-1)", "FadeOutMusic(0,1024)", "HoldFrames"};
     afterLoop.insert(afterLoop.end(), 15, "UpdateMusic");
     afterLoop.push_back("SectionBanksReleaseTextures");
-    std::vector<std::string> expected = {"PlayLevel", "LevelLoad", "LevelBanksLoad", "LevelBanksLoad", "LoadBankById",
-                                         "SyncShownScore"};
+    std::vector<std::string> expected = {"PlayLevel",    "LevelLoad",      "LevelBanksLoad", "LevelBanksLoad",
+                                         "LoadBankById", "LevelTitleCard", "SyncShownScore"};
     auto append = [&](const std::vector<std::string>& v) { expected.insert(expected.end(), v.begin(), v.end()); };
-    append(setUp(2880, F1));
+    append(setUp(2880, F1, false));
     // fade-in at 8 a step for frames 0 .. 3 (down to 223), the death in
     // frame 4, out at 16 a step: 255 at the end of frame 5
     expected.push_back("Frames(6)");
     append(afterLoop);
-    append(setUp(1880, F2));
+    append(setUp(1880, F2, true));
     expected.push_back("Frames(35)"); // frames 6 .. 39 and the Escape frame 40
     append(afterLoop);
     append({"UnloadBankById", "LevelBanksFree", "LevelBanksFree", "StopAllSfxChannels"});
