@@ -27,6 +27,7 @@
 #include "png_snapshot.h"
 #include "raster/raster_device.h"
 #include "render/render_passes.h"
+#include "render/stubs_render.h"
 #include "save/options.h"
 #include "vantrel_qvd.h"
 
@@ -316,11 +317,11 @@ TEST_F(GoldenFrames, EachLevelsPassesAndEffects)
          {0x9D8796169EB45CA6ull, 0xE8F955204590CDA7ull, 0x5966189BAF007A85ull},
          {0x785B42CBA7752262ull, 0xAC103074F16BA364ull, 0x9DD7D927DA7B16C6ull},
          {0x9B0AD29D1ED573BFull, 0xA4E8BEBA810E9EE6ull, 0xCD35EA04D4C62CE8ull}},
-        {{0xD92711ED89C9502Aull, 0xBC1D8AEEC63D2B43ull, 0x027A99A0368817EAull},
-         {0xB6008B3DC4538F51ull, 0xA2D620632CAC2FA4ull, 0x5DDA3819D63BDC68ull},
-         {0xFC78322BD77AB4AEull, 0xE7C4767BD34EB03Dull, 0xF39A981971B6DD34ull},
-         {0x8A3EA2986C878579ull, 0xE7D210DBC08CB2C7ull, 0xE99AA3232DA011EAull},
-         {0x2A7AE4CA310202CDull, 0xFF26524151E4C21Bull, 0x84E07AA3620FF5EDull}},
+        {{0xD13D93BE40FF638Bull, 0x3F930D9A7D28AD51ull, 0xCD3E43400B8EB6B4ull},
+         {0x176CE137944D5DF9ull, 0x74FE50816F440E74ull, 0x73EC6653689A75FBull},
+         {0xB51C89DA0DAE5279ull, 0xA3FB6EDAC160BB6Cull, 0x8D4383213D44D984ull},
+         {0x294A60C4CC55E331ull, 0x750B640F041B6F9Dull, 0x6B4ACD48D13B51D3ull},
+         {0xE1739F7E161EFEBEull, 0x4EB1C094C84AC8ABull, 0xE24991D9F6F25CBFull}},
         {{0xDC71D24F3473430Bull, 0x61F6D6EC76FC8DBCull, 0xFB4802DCF2141B29ull},
          {0xA51786F4F9AE18F5ull, 0x3BC89FCAF3708D8Bull, 0x25F03F60FC51F355ull},
          {0x2D298A2488DCC655ull, 0xFD056390E65985B3ull, 0xDCE95FF377C2FF0Bull},
@@ -337,6 +338,18 @@ TEST_F(GoldenFrames, EachLevelsPassesAndEffects)
          {0xC3B1575D4C7FA62Full, 0x4CE60EEE53FBDED4ull, 0x3EF53AD044F01325ull},
          {0x5C1BE24F5BAAE4C3ull, 0x9B2E339FF94865F0ull, 0x3EF53AD044F01325ull}},
     };
+    // Level 3's gradient colours with part alpha: with the placeholders'
+    // opaque ones the gradient alone colours the frames and the effects'
+    // own colours would not show.
+    const RenderTweak_Stub savedTweak = RenderTweakValues_Stub;
+    RenderTweak_Stub& tw = RenderTweakValues_Stub;
+    for (int z = 0; z < 5; ++z) {
+        tw.red_color_o[z] = 0x90C03020u + 0x00081008u * uint32_t(z);
+        tw.red_color_u[z] = 0x70601010u;
+    }
+    tw.yellow_color_o = 0xB0E0C060u;
+    tw.yellow_color_u = 0x50806020u;
+    tw.red_color_y = 157;
     std::string table;
     bool allMatch = true;
     for (int level = 0; level < 6; ++level) {
@@ -390,6 +403,7 @@ TEST_F(GoldenFrames, EachLevelsPassesAndEffects)
         ActiveLevel = Level{};
         UnloadLevel();
     }
+    RenderTweakValues_Stub = savedTweak;
     if (!allMatch) {
         std::printf("the frames as drawn now:\n%s", table.c_str());
     }
