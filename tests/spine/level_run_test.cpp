@@ -1,5 +1,6 @@
 #include "level_run_fixture.h"
 #include "math/random.h"
+#include "levelrun/level3_tweak.h"
 #include "banks/sprite_bank.h"
 #include "render/render_passes.h"
 #include "levelrun/game_tweak.h"
@@ -540,12 +541,12 @@ TEST_F(LevelRunFlow, SetUpRestartAndAfterLoopWithTheirValues)
     auto setUp = [&](int32_t x, int32_t f, bool ready) {
         std::vector<std::string> v{"RestartSetUp", "ResetStreamedFrameRequests", "ResetRandomGenerators",
                                    "InitStars", "ResetSoundForLevel(" + std::to_string(x) + ")",
-                                        "ClearDrawLists", "ResetRandomGenerators", "ResetShotPool", "ResetObjects",
-                                        "InitPlayer", "LevelResetTo(" + std::to_string(x) + ")", "InitWaterLevel",
-                                        "ResumeLevelMusic", "LevelPreSpawn", "InitPod", "InitPad(upper)",
-                                        "InitPad(lower)", "ResetBlasts", "ParticlesReset", offsets(f),
-                                        "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames",
-                                        "BackgroundLightness(255)", "SyncInput"};
+                                   "ClearDrawLists", "ResetRandomGenerators", "ResetShotPool", "ResetObjects",
+                                   "InitPlayer", "LevelResetTo(" + std::to_string(x) + ")", "InitWaterLevel",
+                                   "ResumeLevelMusic", "LevelPreSpawn", "InitPod", "InitPad(upper)",
+                                   "InitPad(lower)", "ResetBlasts", "ParticlesReset", offsets(f),
+                                   "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames",
+                                   "BackgroundLightness(255)", "SyncInput"};
         if (ready) {
             v.insert(v.begin() + 1, "ReadyCard");
         }
@@ -622,6 +623,50 @@ TEST_F(LevelRunFlow, SetUpValuesAtTheStartAndAfterALostLife)
         EXPECT_EQ(s.musicState, MusicPlaying);
     }
     GameOptions.visibility = 0;
+}
+
+} // namespace
+
+namespace {
+
+// Level 3's set-up finds the darkness zone that holds the start: the first
+// of the five whose left and right ends (both inside) hold the scroll x.
+TEST_F(LevelRunFlow, Level3SetUpFindsTheDarknessZoneOfTheStart)
+{
+    spine_banks::WriteLevelBankFiles(files_.prog(), 2);
+    files_.Write(2, 20000, spine_levels::Checkpoints(1000, 9));
+    struct Case {
+        int32_t lx, rx; // the third zone; the start is at 1880 px
+        const char* want;
+    };
+    const Case cases[] = {
+        {1500, 1880, "DarknessZone(2,4096)"}, // the right end is inside
+        {1880, 2500, "DarknessZone(2,4096)"}, // the left end is inside
+        {1500, 1879, "DarknessZone(0,0)"}, // outside every zone: zone 0 and no darkness
+        {1881, 2500, "DarknessZone(0,0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        Level3Tweak.dunkelheit3_lx = c.lx;
+        Level3Tweak.dunkelheit3_rx = c.rx;
+        std::vector<std::string> trace;
+        SetCallTraceSink(&trace);
+        g_script = {};
+        Run(2, 2);
+        SetCallTraceSink(nullptr);
+        EXPECT_EQ(Count(trace, c.want), 1) << testing::PrintToString(trace);
+        EXPECT_EQ(Count(trace, "ResetSoundForLevel(1880)"), 1);
+    }
+    // a later zone that also holds the start does not count
+    Level3Tweak.dunkelheit3_lx = 1000;
+    Level3Tweak.dunkelheit3_rx = 3000;
+    Level3Tweak.dunkelheit5_lx = 1000;
+    Level3Tweak.dunkelheit5_rx = 3000;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    Run(2, 2);
+    SetCallTraceSink(nullptr);
+    EXPECT_EQ(Count(trace, "DarknessZone(2,4096)"), 1);
 }
 
 } // namespace
