@@ -390,13 +390,23 @@ TEST_F(LevelRunFlow, Bg1bGoneAtTheSetUpIsFatal18)
 
 TEST_F(LevelRunFlow, MissingFogFileIsAFatalStop)
 {
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
     EXPECT_FATAL(Run(1), 31, 1);
+    SetCallTraceSink(nullptr);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "LoadBankById"); // the load's last step before the fog file
 }
 
 TEST_F(LevelRunFlow, SoundOptionAboveThreeIsFatal21)
 {
     GameOptions.sfxVolume = 4;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
     EXPECT_FATAL(Run(0), 21, 0);
+    SetCallTraceSink(nullptr);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "ResetSoundForLevel(0)"); // the set-up's sound step
 }
 
 TEST_F(LevelRunFlow, ParallaxAtStartAndPerStep)
