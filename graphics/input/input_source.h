@@ -38,16 +38,15 @@ struct KeyboardRead {
     int count;
 };
 
-// Point-of-view (hat) directions.
-enum : uint8_t { kPovLeft = 0x1, kPovRight = 0x2, kPovUp = 0x4, kPovDown = 0x8 };
-
 struct JoystickRead {
     int32_t x = 0;  // -1000..1000
     int32_t y = 0;
     uint32_t buttons = 0;  // bit i = button i + 1, the first 16 buttons
-    uint8_t pov = 0;       // kPov* bits of the first hat
 };
 
+// kAbsent: the slot holds no device; kLost: it holds one that cannot be read
+// now (taken away or unplugged). A source keeps the set of devices it had
+// when the keyboard was created until it is released.
 enum class JoystickStatus : uint8_t { kAbsent, kOk, kLost };
 
 struct MouseRead {

@@ -77,9 +77,6 @@ public:
                     r.buttons |= 1u << b;
                 }
             }
-            if (SDL_JoystickNumHats(s.joystick) > 0) {
-                r.pov = PovOfSdlHat(SDL_JoystickGetHat(s.joystick, 0));
-            }
             s.state = r;
         }
     }
@@ -153,15 +150,22 @@ public:
             break;
         }
         case SDL_JOYDEVICEADDED:
+            // The set of joysticks is the one found when the window opened;
+            // only a device of that set coming back is taken up again.
             if (joysticks_ready_) {
-                OpenJoystick(e.jdevice.which);
+                ReattachJoystick(e.jdevice.which);
             }
             break;
         case SDL_JOYDEVICEREMOVED:
+            // The slot stays the device's: it reads as lost until the device
+            // comes back or the devices are released.
             for (Stick& s : sticks_) {
                 if (s.joystick != nullptr && s.id == e.jdevice.which) {
                     SDL_JoystickClose(s.joystick);
-                    s = Stick{};
+                    s.joystick = nullptr;
+                    s.id = -1;
+                    s.attached = false;
+                    s.state = JoystickRead{};
                 }
             }
             break;
@@ -193,10 +197,10 @@ public:
 
     JoystickStatus ReadJoystick(int slot, JoystickRead& out) override
     {
-        if (slot < 0 || slot >= kJoystickSlots || sticks_[slot].joystick == nullptr) {
+        if (slot < 0 || slot >= kJoystickSlots || !sticks_[slot].present) {
             return JoystickStatus::kAbsent;
         }
-        if (!sticks_[slot].attached) {
+        if (sticks_[slot].joystick == nullptr || !sticks_[slot].attached) {
             return JoystickStatus::kLost;
         }
         out = sticks_[slot].state;
@@ -207,8 +211,10 @@ public:
 
 private:
     struct Stick {
-        SDL_Joystick* joystick = nullptr;
+        bool present = false;  // the slot holds a device of the set
+        SDL_Joystick* joystick = nullptr;  // null while the device is unplugged
         SDL_JoystickID id = -1;
+        SDL_JoystickGUID guid{};
         bool attached = false;
         JoystickRead state;
     };
@@ -226,15 +232,42 @@ private:
         return input::UsLayoutCharacter(code);
     }
 
+    // A device of the set plugged in again takes its own slot back: the
+    // first lost slot of the same kind of device.
+    void ReattachJoystick(int device_index)
+    {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+        const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(device_index);
+        for (const Stick& s : sticks_) {
+            if (s.joystick != nullptr && s.id == id) {
+                return;  // already open
+            }
+        }
+        for (Stick& s : sticks_) {
+            if (!s.present || s.joystick != nullptr || std::memcmp(&s.guid, &guid, sizeof(guid)) != 0) {
+                continue;
+            }
+            SDL_Joystick* joystick = SDL_JoystickOpen(device_index);
+            if (joystick == nullptr) {
+                return;
+            }
+            s.joystick = joystick;
+            s.id = SDL_JoystickInstanceID(joystick);
+            s.attached = true;
+            s.state = JoystickRead{};
+            return;
+        }
+    }
+
     void OpenJoystick(int device_index)
     {
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
         int free_slot = -1;
         for (int j = 0; j < kJoystickSlots; ++j) {
-            if (sticks_[j].joystick != nullptr && sticks_[j].id == id) {
+            if (sticks_[j].present && sticks_[j].id == id) {
                 return;  // already open
             }
-            if (sticks_[j].joystick == nullptr && free_slot < 0) {
+            if (!sticks_[j].present && free_slot < 0) {
                 free_slot = j;
             }
         }
@@ -251,8 +284,10 @@ private:
             return;
         }
         Stick& s = sticks_[free_slot];
+        s.present = true;
         s.joystick = joystick;
         s.id = SDL_JoystickInstanceID(joystick);
+        s.guid = SDL_JoystickGetGUID(joystick);
         s.attached = true;
         s.state = JoystickRead{};
     }
@@ -294,16 +329,6 @@ const core::SubsystemHooks kHooks = [] {
 int32_t JoystickAxisOfSdl(int16_t value)
 {
     return value >= 0 ? value * 1000 / 32767 : value * 1000 / 32768;
-}
-
-uint8_t PovOfSdlHat(uint8_t hat)
-{
-    uint8_t pov = 0;
-    if ((hat & SDL_HAT_LEFT) != 0) pov |= input::kPovLeft;
-    if ((hat & SDL_HAT_RIGHT) != 0) pov |= input::kPovRight;
-    if ((hat & SDL_HAT_UP) != 0) pov |= input::kPovUp;
-    if ((hat & SDL_HAT_DOWN) != 0) pov |= input::kPovDown;
-    return pov;
 }
 
 void SdlInputHandleEvent(const SDL_Event& event)

@@ -147,18 +147,15 @@ TEST(SdlKeyTable, RoundTripsAndCoversEveryNamedKey)
     }
 }
 
-TEST(SdlJoystick, AxisScaleAndHat)
+TEST(SdlJoystick, AxisScale)
 {
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(32767), 1000);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(-32768), -1000);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(0), 0);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(29491), 900);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(26214), 800);
-    EXPECT_EQ(qvd::platform::PovOfSdlHat(SDL_HAT_LEFTUP),
-              qvd::input::kPovLeft | qvd::input::kPovUp);
-    EXPECT_EQ(qvd::platform::PovOfSdlHat(SDL_HAT_CENTERED), 0);
-    EXPECT_EQ(qvd::platform::PovOfSdlHat(SDL_HAT_RIGHTDOWN),
-              qvd::input::kPovRight | qvd::input::kPovDown);
+    EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(26213), 799);
+    EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(-26215), -800);
 }
 
 }  // namespace

@@ -169,12 +169,41 @@ TEST_F(SdlInputTest, MouseButtonsWheelAndPosition)
     EXPECT_EQ(e[0].value3, -120);
 }
 
-TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
+TEST_F(SdlInputTest, AGamepadPluggedInWhileRunningWaitsForTheNextMode)
 {
     Open();
     EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+    // The test's own hold on the joysticks keeps the virtual device over the mode change.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* js = SDL_JoystickOpen(index);
+    ASSERT_NE(js, nullptr);
+    SDL_JoystickSetVirtualButton(js, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(js, 0, 32767);
+    for (int i = 0; i < 3; ++i) {
+        Update();
+        EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+        EXPECT_EQ(QVD_GetKeyState()[256 + 4], 0);
+        EXPECT_EQ(QVD_GetKeyState()[257], 0);
+    }
+    ASSERT_NE(QVD_ChangeVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
+    EXPECT_EQ(QVD_GetKeyState()[256 + 4], 1);
+    EXPECT_EQ(QVD_GetKeyState()[257], 1);
+    SDL_JoystickClose(js);
+    QVD_Quit();
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST_F(SdlInputTest, AVirtualGamepadsStickButtonsAndNoHat)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    Open();
     Update();
     EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
 
@@ -184,12 +213,12 @@ TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
     SDL_JoystickSetVirtualAxis(js, 1, 0);
     SDL_JoystickSetVirtualButton(js, 3, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(js, 15, SDL_PRESSED);
-    SDL_JoystickSetVirtualHat(js, 0, SDL_HAT_UP);
+    SDL_JoystickSetVirtualHat(js, 0, SDL_HAT_UP | SDL_HAT_LEFT);
     Update();
     const uint8_t* k = QVD_GetKeyState();
-    EXPECT_EQ(k[256], 0);
+    EXPECT_EQ(k[256], 0);  // the hat is not a direction
     EXPECT_EQ(k[257], 1);
-    EXPECT_EQ(k[258], 1);  // from the point of view
+    EXPECT_EQ(k[258], 0);
     EXPECT_EQ(k[259], 0);
     EXPECT_EQ(k[263], 1);  // button 4
     EXPECT_EQ(k[275], 1);  // button 16
@@ -210,14 +239,31 @@ TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
     EXPECT_EQ(state.oldX, 900);
     EXPECT_EQ(state.y, -1000);
 
+    // Unplugged: the slot stays, read as lost, with nothing held.
     SDL_JoystickClose(js);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
     Update();
-    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
     EXPECT_EQ(QVD_GetKeyState()[258], 0);
     EXPECT_EQ(QVD_GetKeyState()[263], 0);
     QVD_GetJoystickState(0, &state);
     EXPECT_EQ(state.y, 0);
+    EXPECT_EQ(state.buttons, 0u);
+
+    // Plugged in again, the same kind of device takes its slot back.
+    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
+    ASSERT_GE(again, 0) << SDL_GetError();
+    Update();
+    js = SDL_JoystickOpen(again);
+    ASSERT_NE(js, nullptr);
+    SDL_JoystickSetVirtualButton(js, 1, SDL_PRESSED);
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
+    EXPECT_EQ(QVD_GetKeyState()[256 + 5], 1);
+    SDL_JoystickClose(js);
+    QVD_Quit();
+    SDL_JoystickDetachVirtual(again);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 TEST_F(SdlInputTest, GamepadsTakeTheFirstSlotsAndDevicesWithoutAxesNone)
