@@ -16,13 +16,17 @@ inline constexpr int kKeyRecordCapacity = 32;
 inline constexpr int kJoystickSlots = 8;
 inline constexpr int kJoystickButtons = 16;
 
-// A buffered key record: key code 0-255, down or up, and the layout's
-// unshifted character of the key (0 when it gives none), which the state
-// turns into the event's character.
+// A buffered key record: key code 0-255, down or up, and what the source
+// learnt of the key's character when it was pressed, for its Character():
+// the layout's unshifted character of the key (0 when it gives none) and,
+// when the system translated the press, the characters it gave (low byte
+// the first, high byte a second one; Windows-1252).
 struct KeyRecord {
     uint8_t code = 0;
     uint8_t down = 0;
+    uint8_t has_text = 0;
     uint16_t base_character = 0;
+    uint16_t text = 0;
 };
 
 enum class ReadResult : uint8_t {
@@ -66,6 +70,10 @@ public:
     // The immediate state of the 256 keys and the key records since the last
     // read (at most 32, oldest first).
     virtual ReadResult ReadKeyboard(KeyboardRead& out) = 0;
+    // The character of a key-down record with the source's keyboard layout
+    // (low byte the first, high byte a second one; 0 for none). keys is the
+    // current key array and caps the caps-lock toggle the state keeps.
+    virtual uint16_t Character(const KeyRecord& record, const uint8_t* keys, bool caps) = 0;
     virtual JoystickStatus ReadJoystick(int slot, JoystickRead& out) = 0;
     virtual void ReadMouse(MouseRead& out) = 0;
     // Command 2: the devices are released.

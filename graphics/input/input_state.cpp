@@ -127,7 +127,7 @@ void InputState::UpdateKeyboard(core::EventRing& ring)
             if (bit != 0) {
                 running |= bit;
             } else {
-                character = TranslateCharacter(r.base_character, current_, caps_ != 0);
+                character = source_->Character(r, current_, caps_ != 0);
             }
             QVD_Event* e = ring.Push(QVD_EVENT_KEYDOWN);
             if (e != nullptr) {

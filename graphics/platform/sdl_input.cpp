@@ -35,9 +35,13 @@ public:
         }
         std::memset(keys_, 0, sizeof(keys_));
         record_count_ = 0;
+        text_record_ = -1;
         overflow_ = false;
         mouse_ = MouseRead{};
         caps_ = (SDL_GetModState() & KMOD_CAPS) != 0;
+        // Characters come from the system's text events, translated with the
+        // active layout.
+        SDL_StartTextInput();
 
         // Joysticks are read whether or not the window has the focus.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -58,6 +62,8 @@ public:
 
     void WindowPass()
     {
+        // The pass's events are all handled: a key-down's text would have come.
+        text_record_ = -1;
         for (Stick& s : sticks_) {
             if (s.joystick == nullptr) {
                 continue;
@@ -102,6 +108,9 @@ public:
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // Text that follows belongs to this key event: to its record, or
+            // to nothing (a key-up, SDL's own repeats, keys without a code).
+            text_record_ = -1;
             if (e.key.repeat != 0) {
                 break;  // the library repeats keys itself
             }
@@ -121,9 +130,29 @@ public:
             input::KeyRecord& r = records_[record_count_++];
             r.code = code;
             r.down = down;
+            r.has_text = 0;
+            r.text = 0;
             r.base_character = BaseCharacter(e.key.keysym, code);
+            if (down != 0) {
+                text_record_ = record_count_ - 1;
+            }
             break;
         }
+        case SDL_TEXTINPUT:
+            // The active layout's translation of the key just pressed (with
+            // shift, caps lock and the third level as the system applied
+            // them); it comes in the same pass as the key-down.
+            if (text_record_ >= 0) {
+                input::KeyRecord& r = records_[text_record_];
+                const uint16_t more = input::CharactersOfUtf8(e.text.text);
+                if (r.text == 0) {
+                    r.text = more;
+                } else if (r.text <= 0xFF) {
+                    r.text = static_cast<uint16_t>(r.text | ((more & 0xFF) << 8));
+                }
+                r.has_text = 1;
+            }
+            break;
         case SDL_MOUSEMOTION:
             mouse_.x = e.motion.x;
             mouse_.y = e.motion.y;
@@ -180,6 +209,7 @@ public:
     {
         caps_on = caps_;
         record_count_ = 0;
+        text_record_ = -1;
         overflow_ = false;
         return active_;
     }
@@ -187,12 +217,31 @@ public:
     ReadResult ReadKeyboard(KeyboardRead& out) override
     {
         std::memcpy(out.keys, keys_, sizeof(keys_));
-        std::memcpy(out.records, records_, sizeof(records_[0]) * record_count_);
-        out.count = record_count_;
-        record_count_ = 0;
+        // A key-down whose text may still come in this pass waits for the
+        // next read (it is always the last record).
+        const int ready = text_record_ >= 0 ? text_record_ : record_count_;
+        std::memcpy(out.records, records_, sizeof(records_[0]) * ready);
+        out.count = ready;
+        if (text_record_ >= 0) {
+            records_[0] = records_[text_record_];
+            text_record_ = 0;
+            record_count_ = 1;
+        } else {
+            record_count_ = 0;
+        }
         const bool overflow = overflow_;
         overflow_ = false;
         return overflow ? ReadResult::kOverflow : ReadResult::kOk;
+    }
+
+    uint16_t Character(const input::KeyRecord& record, const uint8_t* keys, bool caps) override
+    {
+        const bool ctrl = keys[input::kKeyLeftCtrl] != 0 || keys[input::kKeyRightCtrl] != 0;
+        const bool alt = keys[input::kKeyLeftAlt] != 0 || keys[input::kKeyRightAlt] != 0;
+        if (record.has_text != 0 && !(ctrl && !alt)) {
+            return record.text;
+        }
+        return input::CharacterWithoutText(record.base_character, keys, caps);
     }
 
     JoystickStatus ReadJoystick(int slot, JoystickRead& out) override
@@ -298,6 +347,7 @@ private:
     uint8_t keys_[input::kKeyboardKeys] = {};
     input::KeyRecord records_[kKeyRecordCapacity];
     int record_count_ = 0;
+    int text_record_ = -1;  // the key-down record that text events go to, or -1
     bool overflow_ = false;
     MouseRead mouse_;
     Stick sticks_[kJoystickSlots];
