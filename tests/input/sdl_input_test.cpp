@@ -13,6 +13,7 @@
 #include "input/input_source.h"
 #include "library_fixture.h"
 #include "platform/sdl_input.h"
+#include "platform/sdl_input_keys.h"
 #include "vantrel_qvd.h"
 
 namespace {
@@ -167,9 +168,15 @@ TEST_F(SdlInputTest, CharactersComeFromTheActiveLayout)
             PushText(c.text);
         }
         std::vector<QVD_Event> e = Update();
-        ASSERT_FALSE(e.empty());
-        EXPECT_EQ(e.back().type, QVD_EVENT_KEYDOWN);
-        EXPECT_EQ(e.back().value1, c.character);
+        const QVD_Event* press = nullptr;
+        for (const QVD_Event& event : e) {
+            if (event.type == QVD_EVENT_KEYDOWN) {
+                press = &event;
+            }
+        }
+        ASSERT_NE(press, nullptr);
+        EXPECT_EQ(press->scancode, qvd::platform::KeyCodeOfSdlScancode(c.scancode));
+        EXPECT_EQ(press->value1, c.character);
         PushKey(false, c.scancode, c.sym);
         if (c.modifier != SDL_SCANCODE_UNKNOWN) {
             PushKey(false, c.modifier, c.modifier_sym);
