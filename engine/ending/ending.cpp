@@ -56,9 +56,7 @@ int32_t EndingOpacity(int32_t c, int32_t in, int32_t stay, int32_t out, bool& do
 
 void ShowEndingPage(int page)
 {
-    if (CallTracing()) {
-        TraceCallf("ShowEndingPage(%d)", page);
-    }
+    TraceCall("ShowEndingPage", {page});
     const size_t p = static_cast<size_t>(page);
     const int32_t in = CreditsTweak.part_fade_in_time[p];
     const int32_t stay = CreditsTweak.part_stay_time[p];
@@ -79,9 +77,7 @@ void ShowEndingPage(int page)
             alpha = EndingOpacity(c, in, stay, out, done);
             ++c;
         }
-        if (CallTracing()) {
-            TraceCallf("Page(%d,%d)", page, alpha);
-        }
+        TraceCall("Page", {page, alpha});
         LimitFrameRate();
         DrawPage(page, alpha);
         QVD_NextFrame();

@@ -1,5 +1,6 @@
 #include "frontend/front_end.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -57,17 +58,13 @@ void HoldFrames(int32_t frames) { Modules.holdFrames(frames); }
 
 void Music(int track, int32_t fadeOut, int32_t fadeIn)
 {
-    if (CallTracing()) {
-        TraceCallf("PlayMusic(%d,%d,%d)", track, fadeOut, fadeIn);
-    }
+    TraceCall("PlayMusic", {track, fadeOut, fadeIn});
     PlayMusic(track, fadeOut, fadeIn, 0);
 }
 
 void MusicFadeOut(int32_t delay, int32_t step)
 {
-    if (CallTracing()) {
-        TraceCallf("FadeOutMusic(%d,%d)", delay, step);
-    }
+    TraceCall("FadeOutMusic", {delay, step});
     FadeOutMusic(delay, step);
 }
 
@@ -532,9 +529,9 @@ void S_Ranking::DrawOverlay()
         }
         digits[9] = '0';
         digits[10] = 0;
-        if (CallTracing()) {
-            TraceCallf("RankingRow(%d,%s,%s,%s)", y, Highscores.name[e], stage, digits);
-        }
+        char row[48];
+        std::snprintf(row, sizeof row, "RankingRow(%d,%s,%s,%s)", int(y), Highscores.name[e], stage, digits);
+        TraceCall(row);
         DrawSpriteText(2, 451, y, Highscores.name[e], 33, 255);
         DrawSpriteText(3, 0, y, stage, 0, 255);
         DrawSpriteText(2, 100, y, digits, 27, 255);
@@ -608,9 +605,9 @@ void S_NameEnter::DrawOverlay()
             continue;
         }
         const char text[2] = {name[i], 0};
-        if (CallTracing()) {
-            TraceCallf("NameChar(%d,'%c')", i, name[i]);
-        }
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "NameChar(%d,'%c')", i, name[i]);
+        TraceCall(entry);
         DrawSpriteText(1, 92 + 40 * i, 241, text, 40, 255);
     }
 }

@@ -225,8 +225,8 @@ SpriteBank* ScreenBank(int32_t bankId) { return &FindSpriteBank(bankId); }
 
 void ScreenBlit(int frame, int32_t x, int32_t y, uint32_t colourA)
 {
-    if (CallTracing() && CurrentBank) {
-        TraceCallf("Blit(%d,%d,%d,%d)", CurrentBank->bankId, frame, x, y);
+    if (CurrentBank) {
+        TraceCall("Blit", {CurrentBank->bankId, frame, x, y});
     }
     BlitFrame(frame, x, y, colourA, 0);
 }
@@ -251,8 +251,6 @@ void DrawTileMosaic(int first, int count, int column0, int row0, int columns, ui
 
 void ScreenSfx(int id)
 {
-    if (CallTracing()) {
-        TraceCallf("PlaySfx(%d)", id);
-    }
+    TraceCall("PlaySfx", {id});
     PlaySfx(id, 320, 255);
 }

@@ -92,7 +92,7 @@ TEST_F(EndingTest, TheFastKeyRunsSevenStepsAFrame)
 TEST_F(EndingTest, SequenceMusicBanksAndTheMosaicPage)
 {
     const PoolSnapshot before = TakePoolSnapshot();
-    Modules.holdFrames.fn = [](int32_t frames) { TraceCallf("Hold(%d)", frames); };
+    Modules.holdFrames.fn = [](int32_t frames) { TraceCall("Hold", {frames}); };
     RunEnding();
     EXPECT_EQ(Filter("ShowEndingPage"),
               (std::vector<std::string>{"ShowEndingPage(0)", "ShowEndingPage(1)", "ShowEndingPage(2)",

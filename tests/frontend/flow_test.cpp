@@ -27,7 +27,7 @@ int g_levelRuns = 0;
 // Six cleared levels of 100 points each, then the program is quit.
 void SixLevelsThenQuit(LevelSession& s)
 {
-    TraceCallf("PlayLevel(%d)", s.level);
+    TraceCall("PlayLevel", {s.level});
     ++g_levelRuns;
     s.result = g_levelRuns <= 6 ? LevelCleared : LevelQuitProgram;
     AddScoreDigits(Ship.score, MakeScoreDigits(100));
