@@ -8,6 +8,8 @@
 #include "frontend/screen.h"
 #include "input/button_mask.h"
 #include "input/input_script.h"
+#include "library_fixture.h"
+#include "vantrel_qvd.h"
 
 namespace {
 
@@ -242,6 +244,40 @@ TEST_F(ScreenTest, MenuDrawsEntryFramesAndTheCursor)
     UnloadBankById(BankId::menu4);
     UnloadBankById(BankId::menu3);
     EXPECT_EQ(fe_test::TakePoolSnapshot(), before);
+}
+
+} // namespace
+
+namespace {
+
+// A picture of one black square, to see the layers and the fade.
+class SquareScreen : public Screen {
+public:
+    void DrawPicture() override
+    {
+        QVD_SetZ(32768);
+        QVD_DrawRect4(QVGR::Rect{100, 100, 50, 50}, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u);
+    }
+};
+
+TEST_F(ScreenTest, FrameIsWhiteBackgroundPictureAndTheWhiteFadeOnTop)
+{
+    struct Case {
+        uint16_t fade;
+        uint32_t square;
+    } cases[] = {{0, 0x000000u}, {0x8000, 0x808080u}, {0x4000, 0x404040u}, {0xFF00, 0xFFFFFFu}};
+    for (const Case& c : cases) {
+        SquareScreen s;
+        s.Start(2);
+        s.fadeLevel = c.fade;
+        QVD_ClearBuffers(QVD_CLEAR_COLOR | QVD_CLEAR_DEPTH, 0xFF0000FFu, 0.0f);
+        ScreenDraw(s);
+        const std::vector<uint32_t> f = testing_support::PresentScreen();
+        EXPECT_EQ(f[120 * 640 + 120] & 0xFFFFFFu, c.square) << c.fade;
+        EXPECT_EQ(f[10 * 640 + 10] & 0xFFFFFFu, 0xFFFFFFu) << c.fade; // the white background, not the clear colour
+        EXPECT_EQ(f[479 * 640 + 639] & 0xFFFFFFu, 0xFFFFFFu) << c.fade;
+        EXPECT_EQ(CurrentBank, nullptr);
+    }
 }
 
 } // namespace
