@@ -570,6 +570,7 @@ bool RunFrames(RunState& run)
         }
         // 9. how many logic steps
         ++run.frameCounter;
+        LevelFrameCounter = run.frameCounter;
         const int steps = LogicStepsForFrame(DebugMenu.open, Input.liveMask, run.frameCounter);
         // 10. the steps
         int counted = 0;
@@ -688,6 +689,7 @@ void PlayLevel(LevelSession& session)
     InputLevelRunScope inputScope; // the recording covers the whole run
     g_frames = 0;
     RunState run;
+    LevelFrameCounter = 0;
     run.session = &session;
     LoadLevel(run);
     for (;;) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "effects/effects.h"
 #include "input/input.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
@@ -44,7 +45,72 @@ void HashDrawable(Hasher& h, const Drawable& d)
 {
     h.Values(CallbackIdOf(d.drawA), CallbackIdOf(d.drawB), d.drawListPos, d.bankSlot, d.x, d.y, d.width, d.height,
              d.firstFrame, d.frameOffset, d.depthLayer, d.depthOffset, d.box.x, d.box.y, d.box.w, d.box.h, d.colourA,
-             d.colourB, d.emitter != nullptr);
+             d.colourB, d.emitter ? EmitterIndexOf(*d.emitter) : -1);
+}
+
+// The owner of an emitter: its pool slot, or a fixed number for the ship,
+// the pod and the orbs.
+int64_t DrawableOwnerId(const Drawable* d)
+{
+    if (!d) {
+        return -1;
+    }
+    if (d == &Ship) {
+        return -2;
+    }
+    if (d == &PodRecord) {
+        return -3;
+    }
+    if (d == &Pads[0]) {
+        return -4;
+    }
+    if (d == &Pads[1]) {
+        return -5;
+    }
+    for (const GameObject& o : Objects.records) {
+        if (d == &o) {
+            return SlotOf(o);
+        }
+    }
+    return -6;
+}
+
+// The effects' logic state: live blasts, emitters and their particles, the
+// star field and the water line (the emitters' depths follow their owners'
+// and are left out with them).
+void HashEffects(Hasher& h)
+{
+    h.Bytes(Blasts.live, sizeof Blasts.live);
+    for (int i = 0; i < kBlastPoolSize; ++i) {
+        if (Blasts.live[i >> 5] & (1u << (i & 31))) {
+            const Blast& b = Blasts.blasts[i];
+            h.Values(b.x, b.y, b.timer, b.period, b.framesLeft, b.frame, b.depth);
+        }
+    }
+    h.Value(Particles.emitterMask);
+    h.Bytes(Particles.blockMask, sizeof Particles.blockMask);
+    for (int e = 0; e < kEmitterCount; ++e) {
+        if (!(Particles.emitterMask & (1u << e))) {
+            continue;
+        }
+        const ParticleEmitter& em = Particles.emitters[e];
+        h.Values(em.firstBlock, em.lastBlock, em.blockCount, DrawableOwnerId(em.owner));
+        for (int b = em.firstBlock; b != kNoBlock; b = Particles.blocks[b].next) {
+            const ParticleBlock& block = Particles.blocks[b];
+            h.Values(b, block.previous, block.liveMask);
+            for (int i = 0; i < kParticlesPerBlock; ++i) {
+                if (block.liveMask & (1u << i)) {
+                    const Particle& p = block.particles[i];
+                    h.Values(p.x, p.y, p.frame, p.period, p.timer, p.framesLeft);
+                }
+            }
+        }
+    }
+    h.Value(Stars.placed);
+    for (const Star& s : Stars.stars) {
+        h.Values(s.x, s.y, s.speed, s.layer);
+    }
+    h.Values(Water.waypoint, Water.speed, Water.disabled, Water.level, Water.levelPx);
 }
 
 void HashDigits(Hasher& h, const ScoreDigits& d) { h.Bytes(d.digit, sizeof d.digit); }
@@ -187,6 +253,7 @@ uint64_t EngineStateHash()
     HashPod(h, PodRecord);
     HashPad(h, Pads[0]);
     HashPad(h, Pads[1]);
+    HashEffects(h);
     h.Value(Input.stepMask);
     h.Value(Input.stepPressed);
     return h.h;

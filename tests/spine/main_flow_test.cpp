@@ -68,6 +68,10 @@ protected:
         }
         spine_banks::WriteLevelBankFiles(prog_, 0);
         spine_banks::WriteLevelBankFiles(prog_, 1);
+        // The outer loop looks up the particle and blast animations in the
+        // permanent "standard" and "explosions", which start-up loaded.
+        spine_banks::LoadFixtureBank(0, 0, 1);
+        spine_banks::LoadFixtureBank(2, 2, 1);
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override
