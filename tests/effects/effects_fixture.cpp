@@ -123,11 +123,11 @@ zarn_writers::SpbBank StandardBank()
         b.frames.push_back(Frame(64, 64, 16, 16));
     }
     for (int i = 0; i < 16; ++i) {
-        b.frames.push_back(Frame(0, 0, 8, 8));
+        b.frames.push_back(Frame(8 * i, 0, 8, 8));
     }
     b.animations.push_back(Anim("bullet", 0, 16, 16));
     b.animations.push_back(Anim("particles", 8, 8, 8));
-    b.image = Image({{0, 0, 8, 8, kParticleColour}});
+    b.image = Image({{0, 0, 128, 8, kParticleColour}});
     return b;
 }
 
@@ -138,10 +138,10 @@ zarn_writers::SpbBank StarBank()
         b.frames.push_back(Frame(64, 64, 16, 16));
     }
     for (int l = 0; l < 10; ++l) {
-        b.frames.push_back(Frame(0, 0, 2 + 2 * (l % 3), 4 + 2 * (l % 2)));
+        b.frames.push_back(Frame(8 * l, 0, 2 + 2 * (l % 3), 4 + 2 * (l % 2)));
     }
     b.animations.push_back(Anim("stars", 5, 2, 4));
-    b.image = Image({{0, 0, 8, 8, kStarColour}});
+    b.image = Image({{0, 0, 80, 8, kStarColour}});
     return b;
 }
 

@@ -42,10 +42,11 @@ namespace effects_test {
 // square of its own colour (BlastColour).
 zarn_writers::SpbBank ExplosionsBank(bool withHit = true);
 // "standard": frames 0..7 spare, then "particles" from frame 8 (16 frames of
-// 8 x 8), all one opaque square (ParticleColour).
+// 8 x 8, frame 8 + i at texture x 8 i), all one opaque colour.
 zarn_writers::SpbBank StandardBank();
 // A background bank: frames 0..4 spare, "stars" from frame 5; the frame of
-// star layer L is 2 + 2 (L % 3) px wide and 4 + 2 (L % 2) px high.
+// star layer L is 2 + 2 (L % 3) px wide and 4 + 2 (L % 2) px high, at
+// texture x 8 L, all white.
 zarn_writers::SpbBank StarBank();
 // A bank whose frame 0 is w x h with the given row and column spans (pairs
 // of first and length, one per row and one per column).
