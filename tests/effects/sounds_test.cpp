@@ -171,3 +171,48 @@ TEST_F(HitSoundTest, AFullThrottlePlaysNothingAndAnUnknownGroupThrows)
 
 } // namespace
 } // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// The road of an ordinary kill: the hit takes the last energy, and the
+// object's next update plays the explosion at its centre, leaves a blast
+// there and removes the object.
+void DyingUpdate(GameObject& o)
+{
+    if (o.DeathCounter() != 0) {
+        PlayExploSfxAtObject(o);
+        SpawnBlastAtCentre(o);
+        RemoveObject(o);
+    }
+}
+
+TEST_F(ExploSoundTest, AKilledObjectLeavesABlastAndItsSound)
+{
+    LoadEffectBanks();
+    zarn_writers::SpbBank bank = StandardBank(); // "standard2" with the star carrier's animation
+    bank.animations[0].name = "star";
+    LoadBank(1, 1, bank, false);
+    InitBlastSizes();
+    ObjectTypeTable[3].update = DyingUpdate;
+    SpawnRecord rec;
+    rec.type = 3;
+    GameObject* o = SpawnObject(Objects.tail, 400, 120, rec);
+    ASSERT_NE(o, nullptr);
+    o->SetEnergy(10);
+    PlayerShot shot;
+    shot.row = 1;
+    EXPECT_TRUE(DefaultHit(*o, shot, 10));
+    EXPECT_EQ(GetSfxState().nextChannel, 5); // a kill plays no hit sound
+    UpdateObjects(Objects);
+    EXPECT_EQ(Objects.count, 0u);
+    EXPECT_EQ(LiveBlastCount(), 1);
+    // a 16 x 16 object at (400, 120): the 76 x 76 blast 30 px up and left
+    EXPECT_EQ(Blasts.blasts[0].x, 370);
+    EXPECT_EQ(Blasts.blasts[0].y, 90);
+    EXPECT_EQ(SoundOn(5), SfxExploNorg1);
+    EXPECT_EQ(GetSfxState().nextChannel, 6);
+}
+
+} // namespace
+} // namespace effects_test
