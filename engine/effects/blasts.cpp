@@ -1,5 +1,7 @@
 #include "effects/blasts.h"
 
+#include <cstdint>
+
 #include "Exception.h"
 #include "banks/sprite_bank.h"
 #include "draw/sprite_draw.h"
@@ -42,15 +44,17 @@ int NextInCycle(uint8_t& cycler, const int (&ids)[4])
     return id;
 }
 
-// Weapon rows 3..6 (the beams and their trailing segments) are the beam kind.
+// Weapon rows 3..6 (the beams and their trailing segments) are the beam
+// kind. Only a player shot has a row here: the pod and the stand-in records
+// of other hitters are never beams.
 bool IsBeamHitter(const Drawable& hitter)
 {
-    const Drawable* first = &Shots.shots[0];
-    const Drawable* last = &Shots.shots[kShotPoolSize - 1];
-    if (&hitter < first || &hitter > last) {
-        return false; // the pod or a stand-in record
+    const uintptr_t first = reinterpret_cast<uintptr_t>(static_cast<const Drawable*>(&Shots.shots[0]));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&hitter);
+    if (at < first || (at - first) % sizeof(PlayerShot) != 0 || (at - first) / sizeof(PlayerShot) >= kShotPoolSize) {
+        return false;
     }
-    const uint8_t row = static_cast<const PlayerShot&>(hitter).row;
+    const uint8_t row = Shots.shots[(at - first) / sizeof(PlayerShot)].row;
     return row >= 3 && row <= 6;
 }
 

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "effects/effects.h"
+#include "effects/blasts.h"
+#include "effects/particles.h"
+#include "effects/stars.h"
+#include "effects/water.h"
 #include "input/input.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
@@ -45,39 +48,15 @@ void HashDrawable(Hasher& h, const Drawable& d)
 {
     h.Values(CallbackIdOf(d.drawA), CallbackIdOf(d.drawB), d.drawListPos, d.bankSlot, d.x, d.y, d.width, d.height,
              d.firstFrame, d.frameOffset, d.depthLayer, d.depthOffset, d.box.x, d.box.y, d.box.w, d.box.h, d.colourA,
-             d.colourB, d.emitter ? EmitterIndexOf(*d.emitter) : -1);
+             d.colourB, d.emitter != nullptr);
 }
 
-// The owner of an emitter: its pool slot, or a fixed number for the ship,
-// the pod and the orbs.
-int64_t DrawableOwnerId(const Drawable* d)
-{
-    if (!d) {
-        return -1;
-    }
-    if (d == &Ship) {
-        return -2;
-    }
-    if (d == &PodRecord) {
-        return -3;
-    }
-    if (d == &Pads[0]) {
-        return -4;
-    }
-    if (d == &Pads[1]) {
-        return -5;
-    }
-    for (const GameObject& o : Objects.records) {
-        if (d == &o) {
-            return SlotOf(o);
-        }
-    }
-    return -6;
-}
-
-// The effects' logic state: live blasts, emitters and their particles, the
-// star field and the water line (the emitters' depths follow their owners'
-// and are left out with them).
+// The effects' logic state: live blasts, the taken emitters (a splash that
+// finds none draws no random numbers), the star field and the water line.
+// The particles themselves are left out: they never act on the game, and the
+// level run counts them down once per frame (for the steps of the previous
+// frame), so a playback that runs another number of steps per frame would
+// differ.
 void HashEffects(Hasher& h)
 {
     h.Bytes(Blasts.live, sizeof Blasts.live);
@@ -88,24 +67,6 @@ void HashEffects(Hasher& h)
         }
     }
     h.Value(Particles.emitterMask);
-    h.Bytes(Particles.blockMask, sizeof Particles.blockMask);
-    for (int e = 0; e < kEmitterCount; ++e) {
-        if (!(Particles.emitterMask & (1u << e))) {
-            continue;
-        }
-        const ParticleEmitter& em = Particles.emitters[e];
-        h.Values(em.firstBlock, em.lastBlock, em.blockCount, DrawableOwnerId(em.owner));
-        for (int b = em.firstBlock; b != kNoBlock; b = Particles.blocks[b].next) {
-            const ParticleBlock& block = Particles.blocks[b];
-            h.Values(b, block.previous, block.liveMask);
-            for (int i = 0; i < kParticlesPerBlock; ++i) {
-                if (block.liveMask & (1u << i)) {
-                    const Particle& p = block.particles[i];
-                    h.Values(p.x, p.y, p.frame, p.period, p.timer, p.framesLeft);
-                }
-            }
-        }
-    }
     h.Value(Stars.placed);
     for (const Star& s : Stars.stars) {
         h.Values(s.x, s.y, s.speed, s.layer);
