@@ -191,10 +191,7 @@ void DrawBlastCores()
     CurrentBank = nullptr;
 }
 
-void PlayExploSfx(int32_t x, int32_t volume)
-{
-    PlaySfx(NextInCycle(LevelObjects.exploSfxCycle, kExploIds), x, volume);
-}
+void PlayExploSfx(int32_t x, int32_t volume) { PlaySfx(NextInCycle(LevelObjects.exploSfxCycle, kExploIds), x, volume); }
 
 void PlayOrganicExploSfx(int32_t x, int32_t volume)
 {

@@ -28,12 +28,12 @@ constexpr int32_t kBlastLargeHalf = 38;
 constexpr int32_t kBlastMidHalf = 64;
 
 struct Blast {
-    int16_t x;          // level px, left edge
-    int16_t y;          // level px, top edge
-    uint8_t timer;      // steps until the next frame
-    uint8_t period;     // steps per frame
+    int16_t x;      // level px, left edge
+    int16_t y;      // level px, top edge
+    uint8_t timer;  // steps until the next frame
+    uint8_t period; // steps per frame
     uint8_t framesLeft;
-    uint8_t frame;      // in the explosions bank
+    uint8_t frame; // in the explosions bank
     uint16_t depth;
 };
 

@@ -1,6 +1,7 @@
 #include "effects/particles.h"
 
 #include "banks/sprite_bank.h"
+#include "banks/bank_ids.h"
 #include "draw/draw_lists.h"
 #include "draw/sprite_draw.h"
 #include "fatal.h"
@@ -10,7 +11,7 @@ ParticlePools Particles;
 
 namespace {
 
-constexpr int32_t kStandardBank = 0; // bank id and slot of "standard"
+constexpr int kStandardSlot = 0; // "standard" is loaded into slot 0 at start-up
 
 constexpr ParticleKind kBaseKinds[kParticleKindCount] = {
     {0, 1, 2}, {1, 1, 2}, {2, 1, 2}, {3, 1, 2}, {4, 3, 2}, {7, 3, 2},
@@ -27,10 +28,7 @@ void ClearPools()
     }
 }
 
-void FreeBlock(int index)
-{
-    Particles.blockMask[index >> 5] &= ~(1u << (index & 31));
-}
+void FreeBlock(int index) { Particles.blockMask[index >> 5] &= ~(1u << (index & 31)); }
 
 // Takes the block out of the emitter's list and gives it back.
 void UnlinkBlock(ParticleEmitter& e, int index)
@@ -59,7 +57,7 @@ ParticleKind ParticleKinds[kParticleKindCount] = {kBaseKinds[0], kBaseKinds[1], 
 
 void AdjustParticleFrames()
 {
-    const Animation* a = FindAnimation(SpriteBanks[0], "particles");
+    const Animation* a = FindAnimation(SpriteBanks[kStandardSlot], "particles");
     for (int k = 0; k < kParticleKindCount; ++k) {
         ParticleKinds[k] = kBaseKinds[k];
         ParticleKinds[k].firstFrame = static_cast<uint8_t>(kBaseKinds[k].firstFrame + a->firstFrame);
@@ -68,7 +66,7 @@ void AdjustParticleFrames()
 
 void ParticlesReset()
 {
-    FindSpriteBank(kStandardBank); // fatal error 18 when "standard" is not loaded
+    FindSpriteBank(BankId::standard); // fatal error 18 when "standard" is not loaded
     ClearPools();
 }
 
@@ -96,7 +94,7 @@ ParticleEmitter* CreateEmitter(Drawable& owner)
     e = ParticleEmitter{};
     e.header.drawA = ParticlesDraw;
     e.header.drawB = nullptr; // draws nothing in the core pass
-    e.header.bankSlot = 0;
+    e.header.bankSlot = kStandardSlot;
     e.header.depth = static_cast<uint16_t>(owner.depth | 7);
     e.header.emitterIndex = static_cast<uint8_t>(i);
     e.owner = &owner;

@@ -20,19 +20,19 @@ constexpr int kParticleKindCount = 6;
 constexpr int16_t kNoBlock = -1;
 
 struct Particle {
-    int16_t x;          // px, relative to the owner's position
+    int16_t x; // px, relative to the owner's position
     int16_t y;
-    uint8_t frame;      // in the bank "standard"
+    uint8_t frame; // in the bank "standard"
     uint8_t period;
     uint8_t timer;
     uint8_t framesLeft;
 };
 
 struct ParticleBlock {
-    int16_t next;       // block index, kNoBlock at the end of the emitter's list
+    int16_t next; // block index, kNoBlock at the end of the emitter's list
     int16_t previous;
     Particle particles[kParticlesPerBlock];
-    uint32_t liveMask;  // bit i while particle i lives
+    uint32_t liveMask; // bit i while particle i lives
 };
 
 // The emitter's drawable header: draw A draws the particles, bank slot 0,
@@ -52,7 +52,7 @@ struct ParticleEmitter {
 
 struct ParticlePools {
     ParticleEmitter emitters[kEmitterCount];
-    uint32_t emitterMask;            // bit e while emitter e is taken
+    uint32_t emitterMask; // bit e while emitter e is taken
     ParticleBlock blocks[kParticleBlockCount];
     uint32_t blockMask[kParticleBlockCount / 32];
 };

@@ -15,8 +15,8 @@ StarField Stars;
 namespace {
 
 constexpr int kBackgroundSlot = 6;
-constexpr int32_t kLeftLimit = -2560;  // 10 px left of the screen, 1/256 px
-constexpr int32_t kRestartX = 184320;  // 720 px
+constexpr int32_t kLeftLimit = -2560; // 10 px left of the screen, 1/256 px
+constexpr int32_t kRestartX = 184320; // 720 px
 constexpr int32_t kRows = 474;
 constexpr int32_t kLevel1NarrowFrom = 5700; // scroll x from which level 1 shows only a strip
 

@@ -9,10 +9,10 @@ constexpr int kStarCount = 96;
 constexpr int kStarLayers = 10;
 
 struct Star {
-    int32_t x;      // 1/256 px
-    int32_t y;      // px
-    int32_t speed;  // 1/256 px per step, negative: leftward
-    int32_t layer;  // 0..9
+    int32_t x;     // 1/256 px
+    int32_t y;     // px
+    int32_t speed; // 1/256 px per step, negative: leftward
+    int32_t layer; // 0..9
 };
 
 struct StarField {

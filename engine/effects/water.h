@@ -9,11 +9,11 @@
 constexpr int kWaterWaypoints = 30;
 
 struct WaterState {
-    uint32_t waypoint;  // index of the current pair, 0..29
-    int32_t speed;      // 1/512 px per step
+    uint32_t waypoint; // index of the current pair, 0..29
+    int32_t speed;     // 1/512 px per step
     uint8_t disabled;
-    int32_t level;      // 1/512 px
-    int32_t levelPx;    // px
+    int32_t level;   // 1/512 px
+    int32_t levelPx; // px
 };
 
 extern WaterState Water;

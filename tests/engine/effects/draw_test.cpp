@@ -18,10 +18,10 @@ namespace {
 // vertices of a rectangle share depth and colour).
 struct Quad {
     float x, y, w, h;
-    uint32_t z;        // the Z it was drawn at
-    uint32_t top;      // colour of the top edge as queued (halved for the modulate-2x textures)
-    uint32_t bottom;   // colour of the bottom edge
-    int texelX;        // texture x of the left edge
+    uint32_t z;      // the Z it was drawn at
+    uint32_t top;    // colour of the top edge as queued (halved for the modulate-2x textures)
+    uint32_t bottom; // colour of the bottom edge
+    int texelX;      // texture x of the left edge
     bool operator==(const Quad&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Quad& q)
@@ -103,14 +103,14 @@ TEST_F(DrawTest, OneEmitterIsOneBlendedRecordAtItsOwnersDepth)
     EXPECT_EQ(CurrentBank, nullptr);
     // screen = owner - scroll + stored; frames 8 and 15 of "standard"
     EXPECT_EQ(NewQuads(), (std::vector<Quad>{{100, 200, 8, 8, 0x6007, kHalfWhite, kHalfWhite, 0},
-                                              {90, 215, 8, 8, 0x6007, kHalfWhite, kHalfWhite, 56}}));
+                                             {90, 215, 8, 8, 0x6007, kHalfWhite, kHalfWhite, 56}}));
     // The particles follow the owner.
     owner.x += 5 * 512;
     owner.y -= 3 * 512;
     start_ = qvd::render::Queue().VertexCount();
     DrawBlended();
     EXPECT_EQ(NewQuads(), (std::vector<Quad>{{105, 197, 8, 8, 0x6007, kHalfWhite, kHalfWhite, 0},
-                                              {95, 212, 8, 8, 0x6007, kHalfWhite, kHalfWhite, 56}}));
+                                             {95, 212, 8, 8, 0x6007, kHalfWhite, kHalfWhite, 56}}));
 }
 
 TEST_F(DrawTest, TheFiveWaterBands)
@@ -167,9 +167,9 @@ TEST_F(DrawTest, StarsByLayerInTheirVisibleRows)
     DrawStars();
     const uint32_t grey = 0xFF505050u;
     EXPECT_EQ(NewQuads(), (std::vector<Quad>{{100, 184, 2, 6, 16387, grey, grey, 24},
-                                              {-5, 185, 4, 4, 16388, grey, grey, 32},
-                                              {600, 289, 2, 6, 16393, grey, grey, 72},
-                                              {10, 290, 2, 4, 16384, grey, grey, 0}}));
+                                             {-5, 185, 4, 4, 16388, grey, grey, 32},
+                                             {600, 289, 2, 6, 16393, grey, grey, 72},
+                                             {10, 290, 2, 4, 16384, grey, grey, 0}}));
     // level 1 from scroll x 5,700: rows 185..289 only, Z from 8,192
     LevelIndex = 0;
     ActiveLevel.scrollX = 5699;
@@ -179,8 +179,8 @@ TEST_F(DrawTest, StarsByLayerInTheirVisibleRows)
     ActiveLevel.scrollX = 5700;
     start_ = qvd::render::Queue().VertexCount();
     DrawStars();
-    EXPECT_EQ(NewQuads(), (std::vector<Quad>{{-5, 185, 4, 4, 8196, grey, grey, 32},
-                                              {600, 289, 2, 6, 8201, grey, grey, 72}}));
+    EXPECT_EQ(NewQuads(),
+              (std::vector<Quad>{{-5, 185, 4, 4, 8196, grey, grey, 32}, {600, 289, 2, 6, 8201, grey, grey, 72}}));
     CurrentBank = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "banks/bank_ids.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
 #include "startup/game_state.h"
@@ -111,8 +112,8 @@ zarn_writers::SpbBank ExplosionsBank(bool withHit)
     if (withHit) {
         b.animations.push_back(Anim("hit", 40, 32, 32));
     }
-    b.image = Image({{0, 0, 76, 76, kBlastColours[0]}, {0, 128, 128, 128, kBlastColours[1]},
-                     {128, 0, 32, 32, kBlastColours[2]}});
+    b.image = Image(
+        {{0, 0, 76, 76, kBlastColours[0]}, {0, 128, 128, 128, kBlastColours[1]}, {128, 0, 32, 32, kBlastColours[2]}});
     return b;
 }
 
@@ -181,9 +182,9 @@ void EffectsTest::TearDown()
 
 void EffectsTest::LoadEffectBanks(bool texture)
 {
-    LoadBank(0, 0, StandardBank(), texture);
-    LoadBank(2, 2, ExplosionsBank(), texture);
-    LoadBank(6, 35, StarBank(), texture);
+    LoadBank(0, BankId::standard, StandardBank(), texture);
+    LoadBank(2, BankId::explosions, ExplosionsBank(), texture);
+    LoadBank(6, BankId::bg1, StarBank(), texture);
 }
 
 void EffectsSoundTest::SetUp()

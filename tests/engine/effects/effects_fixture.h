@@ -22,19 +22,19 @@
 namespace effects_test {
 
 // Expects `statement` to stop with fatal error `code` (and `sub` unless -1).
-#define EXPECT_FATAL(statement, code_, sub_)                                                                    \
-    do {                                                                                                        \
-        bool stopped_ = false;                                                                                  \
-        try {                                                                                                   \
-            statement;                                                                                          \
-        } catch (const FatalError& f_) {                                                                        \
-            stopped_ = true;                                                                                    \
-            EXPECT_EQ(f_.code, (code_)) << #statement;                                                          \
-            if ((sub_) != -1) {                                                                                 \
-                EXPECT_EQ(f_.sub, (sub_)) << #statement;                                                        \
-            }                                                                                                   \
-        }                                                                                                       \
-        EXPECT_TRUE(stopped_) << "no fatal error from " #statement;                                             \
+#define EXPECT_FATAL(statement, code_, sub_)                                                                           \
+    do {                                                                                                               \
+        bool stopped_ = false;                                                                                         \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+        } catch (const FatalError& f_) {                                                                               \
+            stopped_ = true;                                                                                           \
+            EXPECT_EQ(f_.code, (code_)) << #statement;                                                                 \
+            if ((sub_) != -1) {                                                                                        \
+                EXPECT_EQ(f_.sub, (sub_)) << #statement;                                                               \
+            }                                                                                                          \
+        }                                                                                                              \
+        EXPECT_TRUE(stopped_) << "no fatal error from " #statement;                                                    \
     } while (0)
 
 // The explosions bank: "explo" frames 0..19 (76 x 76), "explo_mid" 20..39

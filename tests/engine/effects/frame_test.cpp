@@ -31,7 +31,8 @@ std::vector<uint32_t> ReadPng(const std::filesystem::path& file)
     out.resize(640 * 480);
     s->Lock(QVD_LOCK_READ);
     for (int y = 0; y < 480; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
         for (int x = 0; x < 640; ++x) {
             out[size_t(y) * 640 + x] = row[x] | 0xFF000000u;
         }
@@ -41,7 +42,7 @@ std::vector<uint32_t> ReadPng(const std::filesystem::path& file)
     return out;
 }
 
-class WaterFrameTest : public EffectsRenderTest {};
+class WaterFrameTest : public EffectsRenderTest { };
 
 // Level 2's effects in one frame, drawn in the passes' order: the blasts'
 // cores, the blasts, the blended records (a splashing object's particles),
@@ -59,7 +60,7 @@ TEST_F(WaterFrameTest, BlastsSplashesAndWaterMatchTheReviewedPicture)
     InitWaterLevel(true); // the default table: a line at 360 px
     ASSERT_EQ(WaterLevel(), 360);
 
-    SpawnBlast(2100, 250, 5, BlastLarge);  // sits on the water
+    SpawnBlast(2100, 250, 5, BlastLarge); // sits on the water
     SpawnBlast(2300, 100, 5, BlastMid);
     SpawnBlast(2500, 340, 6, BlastHit);
     UpdateBlasts();
@@ -99,7 +100,8 @@ TEST_F(WaterFrameTest, BlastsSplashesAndWaterMatchTheReviewedPicture)
     // a blast above it, the dark background between.
     const uint32_t water = frame[size_t(362) * 640 + 20] | 0xFF000000u;
     EXPECT_NE(water, 0xFF203040u);
-    EXPECT_EQ(frame[size_t(140) * 640 + 350] | 0xFF000000u, 0xFFFDFD00u); // the mid-size blast: yellow, modulated by halved white
+    EXPECT_EQ(frame[size_t(140) * 640 + 350] | 0xFF000000u,
+              0xFFFDFD00u); // the mid-size blast: yellow, modulated by halved white
     EXPECT_EQ(frame[size_t(20) * 640 + 20] | 0xFF000000u, 0xFF203040u);
 }
 

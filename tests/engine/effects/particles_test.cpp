@@ -4,6 +4,8 @@
 
 #include "draw/draw_lists.h"
 #include "level/level.h"
+#include "banks/bank_ids.h"
+#include "objects/object_type_ids.h"
 #include "objects/objects.h"
 
 namespace effects_test {
@@ -147,9 +149,9 @@ TEST_F(ParticleTest, RemovingTheOwnerGivesEverythingBack)
 {
     zarn_writers::SpbBank bank = StandardBank(); // "standard2" with the star carrier's animation
     bank.animations[0].name = "star";
-    LoadBank(1, 1, bank, false);
+    LoadBank(1, BankId::standard2, bank, false);
     SpawnRecord rec;
-    rec.type = 3;
+    rec.type = ObjType::Star;
     GameObject* o = SpawnObject(nullptr, 300, 200, rec);
     ASSERT_NE(o, nullptr);
     const int listed = BlendDrawLists[0].count;

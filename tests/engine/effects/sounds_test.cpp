@@ -1,6 +1,8 @@
 #include "effects_fixture.h"
 
 #include "effects/enemies_tweak.h"
+#include "banks/bank_ids.h"
+#include "objects/object_type_ids.h"
 #include "objects/objects.h"
 #include "objects/player_records.h"
 #include "sound/sfx.h"
@@ -149,8 +151,8 @@ TEST_F(HitSoundTest, AnOrganicBossCyclesItsShotSoundsAndNotItsBeamSound)
 {
     std::vector<int> ids;
     for (int i = 0; i < 5; ++i) {
-        PlayEnemyHitSfx(i == 2 ? static_cast<Drawable&>(beam) : static_cast<Drawable&>(shot),
-                        Objects.records[20 + i], 100, 2);
+        PlayEnemyHitSfx(i == 2 ? static_cast<Drawable&>(beam) : static_cast<Drawable&>(shot), Objects.records[20 + i],
+                        100, 2);
         ids.push_back(SoundOn(GetSfxState().nextChannel - 1));
         UpdateSound(0);
     }
@@ -192,11 +194,11 @@ TEST_F(ExploSoundTest, AKilledObjectLeavesABlastAndItsSound)
     LoadEffectBanks();
     zarn_writers::SpbBank bank = StandardBank(); // "standard2" with the star carrier's animation
     bank.animations[0].name = "star";
-    LoadBank(1, 1, bank, false);
+    LoadBank(1, BankId::standard2, bank, false);
     InitBlastSizes();
-    ObjectTypeTable[3].update = DyingUpdate;
+    ObjectTypeTable[ObjType::Star].update = DyingUpdate;
     SpawnRecord rec;
-    rec.type = 3;
+    rec.type = ObjType::Star;
     GameObject* o = SpawnObject(Objects.tail, 400, 120, rec);
     ASSERT_NE(o, nullptr);
     o->SetEnergy(10);

@@ -1,10 +1,12 @@
 #include "effects_fixture.h"
 
+#include "banks/bank_ids.h"
 #include "draw/draw_lists.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
 #include "math/random.h"
 #include "objects/objects.h"
+#include "objects/object_type_ids.h"
 #include "objects/player_records.h"
 
 namespace effects_test {
@@ -14,7 +16,10 @@ struct Drop {
     int x, y, frame;
     bool operator==(const Drop&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Drop& d) { return os << "(" << d.x << "," << d.y << " f" << d.frame << ")"; }
+std::ostream& operator<<(std::ostream& os, const Drop& d)
+{
+    return os << "(" << d.x << "," << d.y << " f" << d.frame << ")";
+}
 
 class SplashTest : public EffectsTest {
 protected:
@@ -59,8 +64,10 @@ TEST_F(SplashTest, AlongTheWaterLine)
     EmitWaterLineParticles(o, 40);
     // (40 + 8) / 9 = 5 drops from x + 3, 9 px apart, then both ends; kinds
     // 2, 3, 0, 1, ... by the frame counter
-    EXPECT_EQ(Drops(), (std::vector<Drop>{{203, 124, 2}, {212, 124, 3}, {221, 124, 0}, {230, 124, 1},
-                                          {239, 124, 2}, {203, 124, 3}, {242, 124, 0}}));
+    EXPECT_EQ(
+        Drops(),
+        (std::vector<Drop>{
+            {203, 124, 2}, {212, 124, 3}, {221, 124, 0}, {230, 124, 1}, {239, 124, 2}, {203, 124, 3}, {242, 124, 0}}));
     ASSERT_NE(o.emitter, nullptr);
     EXPECT_EQ(o.emitter->owner, &o);
 }
@@ -87,11 +94,11 @@ protected:
         SplashTest::SetUp();
         // a 40 x 20 frame: rows 0..19 with spans, columns 0..39
         std::vector<uint16_t> rows(40, 0);
-        rows[2 * 4] = 10;  // row 4: 10..21
+        rows[2 * 4] = 10; // row 4: 10..21
         rows[2 * 4 + 1] = 12;
-        rows[2 * 5] = 8;   // row 5: 8..27
+        rows[2 * 5] = 8; // row 5: 8..27
         rows[2 * 5 + 1] = 20;
-        rows[2 * 9] = 5;   // row 9: 5..7
+        rows[2 * 9] = 5; // row 9: 5..7
         rows[2 * 9 + 1] = 3;
         std::vector<uint16_t> columns(80, 0);
         for (int c = 0; c < 40; ++c) {
@@ -99,7 +106,7 @@ protected:
             columns[2 * c + 1] = 10;
         }
         columns[2 * 28 + 1] = 28; // column 28 ends at 30, on the line
-        LoadBank(12, 120, SpanBank(40, 20, rows, columns), false);
+        LoadBank(12, BankId::bg1b, SpanBank(40, 20, rows, columns), false);
     }
 };
 
@@ -126,7 +133,7 @@ TEST_F(FrameSplashTest, NothingAboveOrBelowTheFrameOrForANarrowSpan)
 TEST_F(FrameSplashTest, UnderAWaterfallThatPushesTheShip)
 {
     GameObject& fall = Objects.records[50];
-    fall.type = 58;
+    fall.type = ObjType::Waterfall;
     fall.x = 210 * 512;
     fall.width = 24;
     Ship.pushers[0] = RefOf(fall);

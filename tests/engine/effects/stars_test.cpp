@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "level/level.h"
+#include "banks/bank_ids.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level_tweak.h"
 #include "math/random.h"
@@ -30,8 +31,8 @@ TEST_F(StarTest, PlacedFromGeneratorAWithTheLayersSpeedsAndFrameSizes)
     };
     // star 0: x = (r mod 640) << 8 = 363 << 8, less half a 2-px frame (256);
     // y = r' mod 474 + 3, less half a 4-px frame
-    for (const Golden g : {Golden{0, 92672, 405, -512, 0}, Golden{1, 49920, 370, -256, 1},
-                           Golden{2, 121856, 385, 0, 2}, Golden{95, 69120, 114, -50, 5}}) {
+    for (const Golden g : {Golden{0, 92672, 405, -512, 0}, Golden{1, 49920, 370, -256, 1}, Golden{2, 121856, 385, 0, 2},
+                           Golden{95, 69120, 114, -50, 5}}) {
         const Star& s = Stars.stars[g.i];
         EXPECT_EQ(s.x, g.x) << g.i;
         EXPECT_EQ(s.y, g.y) << g.i;
@@ -97,7 +98,7 @@ TEST_F(StarTest, AnUnplacedFieldNeitherMovesNorDrawsNorDrawsOnTheGenerator)
 
 TEST_F(StarTest, AMissingStarsAnimationIsFatal19)
 {
-    LoadBank(6, 36, StandardBank(), false);
+    LoadBank(6, BankId::bg2, StandardBank(), false);
     EXPECT_FATAL(InitStars(), 19, 0);
 }
 

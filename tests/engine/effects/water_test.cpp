@@ -39,8 +39,8 @@ TEST_F(WaterTest, StartsAtTheLastPairTheScrollHasReached)
         uint32_t pair;
     };
     // scroll x + 320 exactly at the next pair's x takes that pair
-    for (const Case c : {Case{0, 0}, Case{679, 0}, Case{680, 1}, Case{5000, 5}, Case{28679, 28}, Case{28680, 29},
-                         Case{100000, 29}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{679, 0}, Case{680, 1}, Case{5000, 5}, Case{28679, 28}, Case{28680, 29}, Case{100000, 29}}) {
         ActiveLevel.scrollX = c.scrollX;
         InitWaterLevel(true);
         EXPECT_EQ(Water.waypoint, c.pair) << c.scrollX;
@@ -80,9 +80,8 @@ TEST_F(WaterTest, TheSpeedMovesByFourTowardTheWave)
         int32_t level, speed;
     };
     int done = 0;
-    for (const Golden g : {Golden{2, 158720, 0}, Golden{3, 158724, 4}, Golden{64, 159864, 24},
-                           Golden{65, 159892, 28}, Golden{128, 160700, -4}, Golden{256, 157924, 4},
-                           Golden{600, 159700, 24}}) {
+    for (const Golden g : {Golden{2, 158720, 0}, Golden{3, 158724, 4}, Golden{64, 159864, 24}, Golden{65, 159892, 28},
+                           Golden{128, 160700, -4}, Golden{256, 157924, 4}, Golden{600, 159700, 24}}) {
         Steps(g.steps - done);
         done = g.steps;
         EXPECT_EQ(Water.level, g.level) << g.steps;

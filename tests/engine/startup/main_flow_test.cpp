@@ -76,8 +76,8 @@ protected:
                                    prog_ / "arial.ttf");
         // The outer loop looks up the particle and blast animations in the
         // permanent "standard" and "explosions", which start-up loaded.
-        spine_banks::LoadFixtureBank(0, 0, 1);
-        spine_banks::LoadFixtureBank(2, 2, 1);
+        spine_banks::LoadFixtureBank(0, BankId::standard, 1);
+        spine_banks::LoadFixtureBank(2, BankId::explosions, 1);
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override

@@ -62,11 +62,11 @@ inline zarn_writers::SpbBank FixtureBank(int32_t bankId, int side = 16)
     // "standard", the blasts of "explosions" and the stars of the level
     // backgrounds "bg1".."bg6".
     std::vector<const char*> engineNames;
-    if (bankId == 0) {
+    if (bankId == BankId::standard) {
         engineNames = {"particles"};
-    } else if (bankId == 2) {
+    } else if (bankId == BankId::explosions) {
         engineNames = {"explo", "explo_mid", "hit"};
-    } else if (bankId >= 35 && bankId <= 40) {
+    } else if (bankId >= BankId::bg1 && bankId <= BankId::bg6) {
         engineNames = {"stars"};
     }
     for (const char* name : engineNames) {
