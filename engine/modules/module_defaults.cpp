@@ -125,11 +125,10 @@ void AddPodSlice_Stub(int) {}
 void InitPad_Stub(Pad&, bool) {}
 void PadStep_Stub(Pad&) {}
 
-// ---- effects -----------------------------------------------------------------------
-
-void Nothing_Stub() {}
-
 // ---- cards, pause, HUD -------------------------------------------------------------
+
+// The entries of the screens and tools not built yet that need nothing.
+void Nothing_Stub() {}
 
 void Card_Stub(int) {}
 // The hold after a level's frame loop: the music keeps fading meanwhile, so
