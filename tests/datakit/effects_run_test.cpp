@@ -54,8 +54,12 @@ public:
             throw std::runtime_error("the program did not end after Escape");
         }
         if (calls_ == quiet_) {
+            // the frame the game presented last, once the window shows it
+            const uint64_t serial = qvd::core::PostedFrameCount();
+            qvd::core::WaitForShownFrame(serial, 10000);
             int w = 0, h = 0;
-            qvd::core::CopyLastShownFrame(frame, w, h);
+            shownSerial = qvd::core::CopyLastShownFrame(frame, w, h);
+            postedSerial = serial;
             frame.resize(640 * 480);
             stars = Stars;
             water = Water;
@@ -69,6 +73,8 @@ public:
         return keys_.KeyStates();
     }
     std::vector<uint32_t> frame;
+    uint64_t postedSerial = 0;
+    uint64_t shownSerial = 0;
     StarField stars{};
     WaterState water{};
     int level = -1;
@@ -136,6 +142,7 @@ void RunLevel(int levelIndex, CaptureThenEscape& keys)
     ASSERT_EQ(keys.level, levelIndex);
     ASSERT_GE(keys.steps, 300);
     ASSERT_EQ(keys.frame.size(), 640u * 480u);
+    ASSERT_EQ(keys.shownSerial, keys.postedSerial);
 }
 
 uint32_t At(const std::vector<uint32_t>& frame, int x, int y) { return frame[size_t(y) * 640 + x]; }
