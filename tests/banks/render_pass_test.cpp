@@ -591,6 +591,8 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
     ReflectShip_Stub = &record;
+    Water.levelPx = 400; // the line, with its bands switched off
+    Water.disabled = 1;
     LevelIndex = 1;
     GameOptions.visibility = 0;
     FadeLevel = 0;
