@@ -104,6 +104,12 @@ struct GameModules {
     ModuleEntry<void(Drawable& record)> hudDraw;
     ModuleEntry<void(Drawable& record)> hudBackdrop;
 
+    // What the cards and the debug tools ask of the player side and the bosses.
+    ModuleEntry<void(uint32_t points, bool sound)> addScore;
+    ModuleEntry<uint32_t(int levelIndex)> bossScore; // enemies_l<n>.boss<n>.score
+    ModuleEntry<void()> bringInPod;
+    ModuleEntry<void()> killShip; // as a fatal hit of the ship
+
     // ---- debug tools -------------------------------------------------------------------
     ModuleEntry<void()> setUpDebugMenu;
     ModuleEntry<void()> copyDebugMenuBack;

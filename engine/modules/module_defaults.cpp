@@ -5,6 +5,7 @@
 // is written at the engine's call sites, not here.
 #include <cstring>
 
+#include "cards/cards.h"
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
 #include "level/level.h"
@@ -133,17 +134,26 @@ void PlayEnemyHitSfx_Stub(Drawable&, GameObject&, int32_t, int) {}
 
 // ---- cards, pause, HUD -------------------------------------------------------------
 
-void Card_Stub(int) {}
-// The hold after a level's frame loop: the music keeps fading meanwhile, so
-// that a restart finds the track stopped and starts it again.
-void HoldFrames_Stub(int32_t frames)
-{
-    for (int32_t i = 0; i < frames; ++i) {
-        UpdateMusic();
-    }
-}
 int PauseMenu_Stub() { return 0; }
 void HudRecord_Stub(Drawable&) {}
+
+// ---- player side and bosses, as the cards and debug tools use them -----------------
+
+void AddScore_Stub(uint32_t points, bool)
+{
+    if (Ship.dyingCounter == 0) {
+        AddScoreDigits(Ship.score, MakeScoreDigits(points));
+    }
+}
+// The built-in boss scores: 100,000 for the first boss up to 600,000 for the sixth.
+uint32_t BossScore_Stub(int levelIndex) { return 100000u * uint32_t(levelIndex % 6 + 1); }
+void BringInPod_Stub() { PodRecord.state = PodFollowFront; }
+void KillShip_Stub()
+{
+    if (Ship.dyingCounter == 0) {
+        Ship.dyingCounter = 1;
+    }
+}
 
 // ---- debug tools -------------------------------------------------------------------
 
@@ -202,15 +212,19 @@ constexpr GameModules kDefaults = {
     .drawWater = {nullptr, Nothing_Stub},
     .waterLevel = {nullptr, WaterLevel_Stub},
     .playEnemyHitSfx = {"PlayEnemyHitSfx", PlayEnemyHitSfx_Stub},
-    .levelTitleCard = {"LevelTitleCard", Card_Stub},
-    .readyCard = {"ReadyCard", Card_Stub},
-    .holdFrames = {"HoldFrames", HoldFrames_Stub},
-    .continueScreen = {"ContinueScreen", Nothing_Stub},
-    .stageClearScreen = {"StageClearScreen", Nothing_Stub},
-    .gameOverSequence = {"GameOverSequence", Nothing_Stub},
+    .levelTitleCard = {"LevelTitleCard", LevelTitleCard},
+    .readyCard = {"ReadyCard", ReadyCard},
+    .holdFrames = {"HoldFrames", HoldFrames},
+    .continueScreen = {"ContinueScreen", ContinueScreen},
+    .stageClearScreen = {"StageClearScreen", StageClearScreen},
+    .gameOverSequence = {"GameOverSequence", GameOverSequence},
     .pauseMenu = {"PauseMenu", PauseMenu_Stub},
     .hudDraw = {nullptr, HudRecord_Stub},
     .hudBackdrop = {nullptr, HudRecord_Stub},
+    .addScore = {nullptr, AddScore_Stub},
+    .bossScore = {nullptr, BossScore_Stub},
+    .bringInPod = {"BringInPod", BringInPod_Stub},
+    .killShip = {"KillShip", KillShip_Stub},
     .setUpDebugMenu = {"SetUpDebugMenu", SetUpDebugMenu_Stub},
     .copyDebugMenuBack = {"CopyDebugMenuBack", CopyDebugMenuBack_Stub},
     .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", Nothing_Stub},
