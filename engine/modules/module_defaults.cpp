@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "pause/pause_menu.h"
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
 #include "level/level.h"
@@ -134,7 +135,6 @@ void PlayEnemyHitSfx_Stub(Drawable&, GameObject&, int32_t, int) {}
 
 // ---- cards, pause, HUD -------------------------------------------------------------
 
-int PauseMenu_Stub() { return 0; }
 void HudRecord_Stub(Drawable&) {}
 
 // ---- player side and bosses, as the cards and debug tools use them -----------------
@@ -218,7 +218,7 @@ constexpr GameModules kDefaults = {
     .continueScreen = {"ContinueScreen", ContinueScreen},
     .stageClearScreen = {"StageClearScreen", StageClearScreen},
     .gameOverSequence = {"GameOverSequence", GameOverSequence},
-    .pauseMenu = {"PauseMenu", PauseMenu_Stub},
+    .pauseMenu = {"PauseMenu", PauseMenu},
     .hudDraw = {nullptr, HudRecord_Stub},
     .hudBackdrop = {nullptr, HudRecord_Stub},
     .addScore = {nullptr, AddScore_Stub},
