@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "hud/hud.h"
 #include "pause/pause_menu.h"
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
@@ -135,7 +136,6 @@ void PlayEnemyHitSfx_Stub(Drawable&, GameObject&, int32_t, int) {}
 
 // ---- cards, pause, HUD -------------------------------------------------------------
 
-void HudRecord_Stub(Drawable&) {}
 
 // ---- player side and bosses, as the cards and debug tools use them -----------------
 
@@ -160,9 +160,9 @@ void KillShip_Stub()
 void SetUpDebugMenu_Stub()
 {
     DebugMenu = DebugMenuState{};
-    DebugMenu.stopEnemies = DebugTweak.stop_enemies != 0;
+    DebugMenu.stopEnemies = DebugTweak.stop_enemies;
 }
-void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies ? 1 : 0; }
+void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies; }
 
 // ---- front end and ending ----------------------------------------------------------
 
@@ -219,8 +219,8 @@ constexpr GameModules kDefaults = {
     .stageClearScreen = {"StageClearScreen", StageClearScreen},
     .gameOverSequence = {"GameOverSequence", GameOverSequence},
     .pauseMenu = {"PauseMenu", PauseMenu},
-    .hudDraw = {nullptr, HudRecord_Stub},
-    .hudBackdrop = {nullptr, HudRecord_Stub},
+    .hudDraw = {nullptr, HudDraw},
+    .hudBackdrop = {nullptr, HudBackdrop},
     .addScore = {nullptr, AddScore_Stub},
     .bossScore = {nullptr, BossScore_Stub},
     .bringInPod = {"BringInPod", BringInPod_Stub},
