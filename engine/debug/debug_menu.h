@@ -39,7 +39,9 @@ struct DebugMenuState {
     // Set by the developer keys and the menu's commands for the level run,
     // which ends the run with LevelRestart and clears it.
     uint8_t restartRequest = 0;
-    // The menu's font, made at the first level frame that draws the menu.
+    // The menu's font, made at the first level frame that draws the menu
+    // (null without the library: nothing is printed).
+    bool fontMade = false;
     void* font = nullptr;
 };
 

@@ -499,6 +499,21 @@ StepOutcome LogicStep(RunState& run)
     return StepOutcome::Normal;
 }
 
+// What a logic step can bring about that ends the run (a jump, the pause
+// dialog's quit, the end of the death or stage-end fade) also ends the
+// frame's steps at once, so that a playback at one step a frame meets it
+// at the same step as a recording made with the fast key held.
+bool StepEndsFrame(const RunState& run)
+{
+    if (run.jump || EndOfRunRequest) {
+        return true;
+    }
+    if (ShipDied() && FadeLevel == 255) {
+        return true;
+    }
+    return StageEndState >= LevelTweak.finish_time && FadeLevel == 255;
+}
+
 bool EndTest(const RunState& run)
 {
     if (run.quit || run.restart || run.jump || EndOfRunRequest) {
@@ -562,6 +577,10 @@ bool RunFrames(RunState& run)
         }
         DebugMenu.selectLoop = CurrentLoop;
         Modules.devKeysAndDebugMenu();
+        if (DebugMenu.restartRequest) {
+            DebugMenu.restartRequest = 0;
+            run.restart = true;
+        }
         if (DebugMenu.selectLoop != CurrentLoop) {
             CurrentLoop = static_cast<uint8_t>(DebugMenu.selectLoop);
             ReloadTweaks(CurrentLoop);
@@ -573,7 +592,7 @@ bool RunFrames(RunState& run)
         const int steps = LogicStepsForFrame(DebugMenu.open, Input.liveMask, run.frameCounter);
         // 10. the steps
         int counted = 0;
-        for (int i = 0; i < steps && !EndOfRunRequest; ++i) {
+        for (int i = 0; i < steps && !StepEndsFrame(run); ++i) {
             const StepOutcome r = LogicStep(run);
             if (r == StepOutcome::RestartNow) {
                 return true;

@@ -187,7 +187,9 @@ uint64_t EngineStateHash()
     HashPod(h, PodRecord);
     HashPad(h, Pads[0]);
     HashPad(h, Pads[1]);
-    h.Value(Input.stepMask);
-    h.Value(Input.stepPressed);
+    // The fast and slow keys are always taken live, never from a recording:
+    // a playback at another speed is the same run.
+    h.Value(Input.stepMask & ~kButtonLiveDuringPlayback);
+    h.Value(Input.stepPressed & ~kButtonLiveDuringPlayback);
     return h.h;
 }

@@ -9,6 +9,7 @@
 #include "hud/hud.h"
 #include "pause/pause_menu.h"
 #include "debug/debug_menu.h"
+#include "debug/debug_tools.h"
 #include "debug/debug_tweak.h"
 #include "level/level.h"
 #include "levelrun/player_tweak.h"
@@ -157,12 +158,6 @@ void KillShip_Stub()
 
 // ---- debug tools -------------------------------------------------------------------
 
-void SetUpDebugMenu_Stub()
-{
-    DebugMenu = DebugMenuState{};
-    DebugMenu.stopEnemies = DebugTweak.stop_enemies;
-}
-void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies; }
 
 // ---- front end and ending ----------------------------------------------------------
 
@@ -225,11 +220,11 @@ constexpr GameModules kDefaults = {
     .bossScore = {nullptr, BossScore_Stub},
     .bringInPod = {"BringInPod", BringInPod_Stub},
     .killShip = {"KillShip", KillShip_Stub},
-    .setUpDebugMenu = {"SetUpDebugMenu", SetUpDebugMenu_Stub},
-    .copyDebugMenuBack = {"CopyDebugMenuBack", CopyDebugMenuBack_Stub},
-    .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", Nothing_Stub},
+    .setUpDebugMenu = {"SetUpDebugMenu", SetUpDebugMenu},
+    .copyDebugMenuBack = {"CopyDebugMenuBack", CopyDebugMenuBack},
+    .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", DevKeysAndDebugMenu},
     .debugDrawSplines = {nullptr, Nothing_Stub},
-    .drawDebugMenu = {nullptr, Nothing_Stub},
+    .drawDebugMenu = {nullptr, DebugMenuDraw},
     .frontEnd = {"FrontEnd", FrontEnd_Stub},
     .runEnding = {"RunEnding", Nothing_Stub},
     .nameEntry = {"NameEntry", NameEntry_Stub},
@@ -237,7 +232,5 @@ constexpr GameModules kDefaults = {
 };
 
 } // namespace
-
-DebugMenuState DebugMenu;
 
 const GameModules& DefaultGameModules() { return kDefaults; }

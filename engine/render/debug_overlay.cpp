@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "debug/debug_menu.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
 #include "math/fixed.h"
@@ -124,7 +125,7 @@ GameObject* FirstBoss()
 
 void DebugOverlay()
 {
-    const DebugOverlayFlags_Stub& f = DebugOverlayFlags_Stub_Values;
+    const DebugMenuState& f = DebugMenu;
     g_z = 130971;
     QVD_SetZ(g_z);
     UntexturedState();

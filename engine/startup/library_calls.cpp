@@ -11,6 +11,8 @@ int g_fontToken = 0;
 
 void SetLibraryCalls(const LibraryCalls* calls) { g_calls = calls; }
 
+bool LibHasCalls() { return g_calls != nullptr; }
+
 void LibInit()
 {
     TraceCall("QVD_Init");

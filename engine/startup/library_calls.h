@@ -19,6 +19,8 @@ struct LibraryCalls {
 
 // nullptr: logging only. Within a table, a null clearBuffers is skipped.
 void SetLibraryCalls(const LibraryCalls* calls);
+// Whether a table is installed (the calls reach the library).
+bool LibHasCalls();
 
 void LibInit();
 void LibQuit();
