@@ -502,10 +502,12 @@ StepOutcome LogicStep(RunState& run)
 // What a logic step can bring about that ends the run (a jump, the pause
 // dialog's quit, the end of the death or stage-end fade) also ends the
 // frame's steps at once, so that a playback at one step a frame meets it
-// at the same step as a recording made with the fast key held.
+// at the same step as a recording made with the fast key held. A restart
+// asked for by the debug keys or the menu runs no step either: the step
+// would take the first record of a playback the menu has just started.
 bool StepEndsFrame(const RunState& run)
 {
-    if (run.jump || EndOfRunRequest) {
+    if (run.jump || run.restart || EndOfRunRequest) {
         return true;
     }
     if (ShipDied() && FadeLevel == 255) {

@@ -22,6 +22,7 @@ struct GameObject;
 struct PlayerShot;
 struct Pad;
 struct ShotSpawn;
+struct DebugSplineSet;
 
 template <typename Sig>
 struct ModuleEntry;
@@ -109,6 +110,9 @@ struct GameModules {
     ModuleEntry<uint32_t(int levelIndex)> bossScore; // enemies_l<n>.boss<n>.score
     ModuleEntry<void()> bringInPod;
     ModuleEntry<void()> killShip; // as a fatal hit of the ship
+    // The movement paths of the level that the debug spline view draws
+    // (levels 3 to 5: the tophanger's rail, the schmetta paths, the worm paths).
+    ModuleEntry<void(int levelIndex, DebugSplineSet& set)> debugSplinePaths;
 
     // ---- debug tools -------------------------------------------------------------------
     ModuleEntry<void()> setUpDebugMenu;

@@ -9,6 +9,7 @@
 #include "hud/hud.h"
 #include "pause/pause_menu.h"
 #include "debug/debug_menu.h"
+#include "debug/debug_splines.h"
 #include "debug/debug_tools.h"
 #include "debug/debug_tweak.h"
 #include "level/level.h"
@@ -149,6 +150,8 @@ void AddScore_Stub(uint32_t points, bool)
 // The built-in boss scores: 100,000 for the first boss up to 600,000 for the sixth.
 uint32_t BossScore_Stub(int levelIndex) { return 100000u * uint32_t(levelIndex % 6 + 1); }
 void BringInPod_Stub() { PodRecord.state = PodFollowFront; }
+// No level module hands over its paths yet: the spline view draws nothing.
+void DebugSplinePaths_Stub(int, DebugSplineSet& set) { set.count = 0; }
 void KillShip_Stub()
 {
     if (Ship.dyingCounter == 0) {
@@ -220,10 +223,11 @@ constexpr GameModules kDefaults = {
     .bossScore = {nullptr, BossScore_Stub},
     .bringInPod = {"BringInPod", BringInPod_Stub},
     .killShip = {"KillShip", KillShip_Stub},
+    .debugSplinePaths = {nullptr, DebugSplinePaths_Stub},
     .setUpDebugMenu = {"SetUpDebugMenu", SetUpDebugMenu},
     .copyDebugMenuBack = {"CopyDebugMenuBack", CopyDebugMenuBack},
     .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", DevKeysAndDebugMenu},
-    .debugDrawSplines = {nullptr, Nothing_Stub},
+    .debugDrawSplines = {nullptr, DebugDrawSplines},
     .drawDebugMenu = {nullptr, DebugMenuDraw},
     .frontEnd = {"FrontEnd", FrontEnd_Stub},
     .runEnding = {"RunEnding", Nothing_Stub},

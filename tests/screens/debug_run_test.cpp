@@ -90,6 +90,41 @@ TEST_F(DebugRunTest, AJumpRecordedUnderFastForwardPlaysBackStepForStep)
     }
 }
 
+TEST_F(DebugRunTest, ARecordedRunPlayedFromTheMenuEndsInTheSameState)
+{
+    // A run as the program records every run: gameplay keys, a jump to
+    // checkpoint 2, Escape after frame 120.
+    InitInputRecordingAt(files_.prog().string(), UtcTime{2026, 12, 27, 6, 40, 0});
+    std::vector<uint32_t> play(120, 0);
+    for (int i = 10; i < 40; ++i) {
+        play[size_t(i)] = ButtonUp | ButtonA;
+    }
+    play[60] = ButtonF3;
+    const HeadlessRun recorded = RunHeadlessLevel(play, 0, 0);
+    ASSERT_TRUE(FlushInputRecording());
+    const std::filesystem::path folder = files_.prog() / "inputrec";
+    std::filesystem::copy_file(folder / RecordFileName, folder / "inputrec1");
+
+    // A later run of the program (still recording its own file): Tab,
+    // "Input Records", "Play inputrec1".
+    InitInputRecordingAt(files_.prog().string(), UtcTime{2026, 12, 27, 6, 45, 0});
+    ResetPlayerRecords();
+    Ship.lives = 3;
+    const std::vector<uint32_t> menu = {0, ButtonTab, 0, ButtonDown, 0, ButtonEnter, 0, ButtonEnter};
+    const HeadlessRun chosen = RunHeadlessLevel(menu, 0, 0);
+    EXPECT_EQ(chosen.session.result, LevelRestart);
+    EXPECT_EQ(InputRecordMode, InputModePlayback);
+    EXPECT_EQ(RecordFileName, "inputrec1");
+    // The restart is a new game; the playback drives it with no keys held.
+    ResetPlayerRecords();
+    Ship.lives = 3;
+    const HeadlessRun played = RunHeadlessLevel(std::vector<uint32_t>(120, 0), 0, 0);
+    EXPECT_EQ(played.session.result, LevelQuitProgram);
+    ASSERT_EQ(played.stepHashes.size(), recorded.stepHashes.size());
+    EXPECT_EQ(played.stepHashes, recorded.stepHashes);
+    EXPECT_EQ(played.stepHashes.back(), recorded.stepHashes.back());
+}
+
 TEST_F(DebugRunTest, AltRRestartsTheGameAndClosesTheMenu)
 {
     g_keys.assign(12, {});
@@ -105,8 +140,8 @@ TEST_F(DebugRunTest, AltRRestartsTheGameAndClosesTheMenu)
     EXPECT_FALSE(DebugMenu.open);
     EXPECT_EQ(r.frames, 10u);
     // Frames 0-4 step; the open menu stops the steps of frames 5-8; frame 9
-    // closes it and steps once before the run ends.
-    EXPECT_EQ(r.stepHashes.size(), 6u);
+    // closes it and restarts without a step.
+    EXPECT_EQ(r.stepHashes.size(), 5u);
 }
 
 TEST_F(DebugRunTest, TheMenusResetCommandRestarts)
@@ -117,8 +152,8 @@ TEST_F(DebugRunTest, TheMenusResetCommandRestarts)
     const HeadlessRun r = RunHeadlessLevel(masks, 0, 0);
     EXPECT_EQ(r.session.result, LevelRestart);
     EXPECT_FALSE(DebugMenu.open);
-    // The frame before Tab stepped, and the Enter frame once the menu closed.
-    EXPECT_EQ(r.stepHashes.size(), 2u);
+    // Only the frame before Tab stepped: the Enter frame restarts without a step.
+    EXPECT_EQ(r.stepHashes.size(), 1u);
 }
 
 TEST_F(DebugRunTest, PageDownSkipsToTheEndAndTheStageClearFollows)
