@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "banks/bank_ids.h"
 #include "banks/sprite_bank.h"
 #include "cards/cont_screen_tweak.h"
 #include "cards/gameover_tweak.h"
@@ -25,10 +26,10 @@
 namespace {
 
 constexpr uint32_t kWhiteRgb = 0xFFFFFFu;
-constexpr int32_t kBankLevelTitle = 57;
-constexpr int32_t kBankContinue = 15;
-constexpr int32_t kBankStageClear = 56;
-constexpr int32_t kBankHighscoreFontId = 6;
+constexpr int32_t kBankLevelTitle = BankId::leveltitle1; // + the level index
+constexpr int32_t kBankContinue = BankId::continue_;
+constexpr int32_t kBankStageClear = BankId::stageclear;
+constexpr int32_t kBankHighscoreFontId = BankId::highscore_font;
 constexpr int kTrackHighscore = 13;
 constexpr int kTrackGameOver = 14;
 // Buttons that answer the continue screen and shorten the stage clear.

@@ -90,7 +90,8 @@ void ScreenPoolCheck::Finish() const
 #include "input/input.h"
 #include "levelrun/call_trace.h"
 #include "levelrun/frame_timer.h"
-#include "startup/library_calls.h"
+#include "input/input_script.h"
+#include "vantrel_qvd.h"
 
 void ScreenBlit(int frame, int32_t x, int32_t y, uint32_t colourA, uint32_t colourB)
 {
@@ -106,8 +107,11 @@ void ScreenBlit(int frame, int32_t x, int32_t y, uint32_t colourA, uint32_t colo
 
 void ScreenFrameInput()
 {
-    LibUpdateInput();
-    LibDrainEvents();
+    TraceCall("QVD_UpdateInput");
+    QVD_UpdateInput();
+    AdvanceInputScript();
+    while (QVD_GetEvent() != nullptr) {
+    } // the events are not used
     UpdateLiveInput(Input);
 }
 
@@ -128,5 +132,6 @@ void ScreenWhiteBackdrop()
 void ScreenPresent()
 {
     CurrentBank = nullptr;
-    LibNextFrame();
+    TraceCall("QVD_NextFrame");
+    QVD_NextFrame();
 }

@@ -10,7 +10,7 @@
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_tweak.h"
 #include "objects/player_records.h"
-#include "startup/library_calls.h"
+#include "String.h"
 #include "tweak/tweak_format.h"
 #include "vantrel_qvd.h"
 
@@ -150,8 +150,6 @@ void SetUpDebugMenu()
     M.startLevel = std::min<uint8_t>(LevelTweak.start_level, 5);
     M.startCheckpoint = uint8_t(std::clamp<int32_t>(LevelTweak.start_checkpoint, 0, 9));
     M.restartRequest = 0;
-    M.fontMade = false;
-    M.font = nullptr;
 }
 
 void CopyDebugMenuBack()
@@ -223,17 +221,17 @@ int DebugMenuRun(uint32_t pressed)
 
 void DebugMenuDraw()
 {
-    if (!M.fontMade) {
-        void* font = LibCreateFont("font.ttf", 21, 100, 8);
-        // Without the library (headless runs) the call returns a token, not a font.
-        M.font = LibHasCalls() ? font : nullptr;
-        M.fontMade = true;
-    }
     if (!M.open) {
         return;
     }
+    if (!M.font) {
+        // Made when the menu is first drawn open, so that runs that never
+        // open it need no font file; a missing file throws here.
+        TraceCall("QVD_CreateFont");
+        M.font = QVD_CreateFont(String("font.ttf"), 21, 100, static_cast<QVD_FONT_LOAD_MODE>(8));
+    }
     EnsureRoot();
-    QVD_Font* font = static_cast<QVD_Font*>(M.font);
+    QVD_Font* font = M.font;
     QVD_RenderState state{};
     state.alphaBlend = 1;
     state.alphaRef = 0;

@@ -8,6 +8,8 @@
 
 #include "tweak/tweak_entry.h"
 
+class QVD_Font;
+
 constexpr int kDebugMenuDepths = 4;
 
 struct DebugMenuState {
@@ -39,10 +41,8 @@ struct DebugMenuState {
     // Set by the developer keys and the menu's commands for the level run,
     // which ends the run with LevelRestart and clears it.
     uint8_t restartRequest = 0;
-    // The menu's font, made at the first level frame that draws the menu
-    // (null without the library: nothing is printed).
-    bool fontMade = false;
-    void* font = nullptr;
+    // The menu's font, made the first time the menu is drawn open.
+    QVD_Font* font = nullptr;
 };
 
 extern DebugMenuState DebugMenu;

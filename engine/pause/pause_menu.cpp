@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "banks/bank_ids.h"
 #include "banks/sprite_bank.h"
 #include "cards/screen_check.h"
 #include "input/input.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kBankSubmenu = 5;
+constexpr int32_t kBankSubmenu = BankId::submenu;
 
 void Sfx(int id)
 {

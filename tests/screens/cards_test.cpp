@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Exception.h"
+#include "banks/bank_ids.h"
 #include "cards/cards.h"
 #include "cards/cont_screen_tweak.h"
 #include "cards/gameover_tweak.h"
@@ -68,7 +69,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        LoadScreenBank(11, 57, 1, ScreenBank(20)); // "leveltitle1", as the level run loads it
+        LoadScreenBank(11, BankId::leveltitle1, 1, ScreenBank(20)); // as the level run loads it
     }
     int FramesBetween(const std::string& from, const std::string& to) const
     {
@@ -107,7 +108,7 @@ TEST_F(CardsTest, TitleCardRunsSevenTimesAsFastWithTheFastKey)
 {
     g_masks.assign(400, ButtonFast);
     LeveltitleTweak.music_time[2] = 140;
-    LoadScreenBank(12, 59, 1, ScreenBank(20));
+    LoadScreenBank(12, BankId::leveltitle3, 1, ScreenBank(20));
     Trace();
     LevelTitleCard(2);
     EXPECT_EQ(FramesBetween("MakeBankTextureById", "HoldFrames"), 22); // ceil(150 / 7)
@@ -166,7 +167,7 @@ protected:
     void SetUp() override
     {
         CardsTest::SetUp();
-        LoadScreenBank(8, 15, 1, ScreenBank(8)); // "continue"
+        LoadScreenBank(8, BankId::continue_, 1, ScreenBank(8));
         Ship.continues = 4;
     }
 };
@@ -226,8 +227,8 @@ protected:
     void SetUp() override
     {
         CardsTest::SetUp();
-        LoadScreenBank(9, 56, 1, ScreenBank(60, 16, 16)); // "stageclear"
-        LoadScreenBank(10, 6, 1, ScreenBank(37, 24, 24)); // "highscore_font"
+        LoadScreenBank(9, BankId::stageclear, 1, ScreenBank(60, 16, 16));
+        LoadScreenBank(10, BankId::highscore_font, 1, ScreenBank(37, 24, 24));
     }
     static std::string TallyText(const std::string& entry) { return entry.substr(25, 10); }
 };
@@ -331,7 +332,7 @@ TEST_F(StageClearTest, APressDuringTheTallyDoesNothingAfterItShortensTheWait)
 
 TEST_F(StageClearTest, ABankStillCurrentBeforeTheTextIsReported)
 {
-    MakeBankTextureById(56);
+    MakeBankTextureById(BankId::stageclear);
     UploadBankTextures();
     CurrentBank = &SpriteBanks[10]; // left current by someone else
     try {
@@ -342,15 +343,15 @@ TEST_F(StageClearTest, ABankStillCurrentBeforeTheTextIsReported)
                      "StageClearScreen: bank \"highscore_font\" is still current when \"stageclear\" is made current");
     }
     CurrentBank = nullptr;
-    FreeBankTexture(56);
+    FreeBankTexture(BankId::stageclear);
 }
 
 TEST_F(CardsTest, ATextureLeftBehindInsideACardIsReportedByName)
 {
-    LoadScreenBank(12, 58, 1, ScreenBank(20));
+    LoadScreenBank(12, BankId::leveltitle2, 1, ScreenBank(20));
     g_onFrame = [](uint32_t frame) {
         if (frame == 3) {
-            MakeBankTextureById(58); // newer than the card's own texture
+            MakeBankTextureById(BankId::leveltitle2); // newer than the card's own texture
         }
     };
     try {
@@ -361,8 +362,8 @@ TEST_F(CardsTest, ATextureLeftBehindInsideACardIsReportedByName)
                                 "textures are given back newest first");
     }
     g_onFrame = nullptr;
-    FreeBankTexture(58);
-    FreeBankTexture(57);
+    FreeBankTexture(BankId::leveltitle2);
+    FreeBankTexture(BankId::leveltitle1);
 }
 
 // ---- game over --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "debug/debug_menu.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
+#include "objects/object_type_ids.h"
 #include "objects/object_types.h"
 #include "objects/objects.h"
 #include "debug/debug_tools.h"
@@ -12,7 +13,8 @@
 #include "input/key_source.h"
 #include "levelrun/player_tweak.h"
 #include "screens_fixture.h"
-#include "startup/library_calls.h"
+#include "input/input_script.h"
+#include "vantrel_qvd.h"
 
 namespace {
 
@@ -51,7 +53,8 @@ protected:
     void Frame(std::vector<uint16_t> keys = {})
     {
         g_keys.push_back(std::move(keys));
-        LibUpdateInput();
+        QVD_UpdateInput();
+        AdvanceInputScript();
         UpdateLiveInput(Input);
         DevKeysAndDebugMenu();
     }
@@ -251,17 +254,17 @@ TEST_F(DevKeysTest, DumpListsTheUpdateListWithPositionsCountingEveryObject)
     ResetObjects(Objects);
     Objects.head = &Objects.records[3];
     Objects.records[3].next = &Objects.records[5];
-    Objects.records[3].type = 14;
+    Objects.records[3].type = ObjType::Glada;
     Objects.records[3].depth = 4200;
     Objects.records[3].depthOffset = 3;
     Objects.records[5].next = &Objects.records[9];
-    Objects.records[5].type = 0; // counted, not printed
-    Objects.records[9].type = 1;
+    Objects.records[5].type = ObjType::None; // counted, not printed
+    Objects.records[9].type = ObjType::Bullet;
     Objects.records[9].depth = 4216;
     testing::internal::CaptureStdout();
     RunDebugCommand(13);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, std::string("0: ") + ObjectTypeTable[14].name + " (4200, 3)\n2: " + ObjectTypeTable[1].name +
+    EXPECT_EQ(out, std::string("0: ") + ObjectTypeTable[ObjType::Glada].name + " (4200, 3)\n2: " + ObjectTypeTable[ObjType::Bullet].name +
                        " (4216, 0)\n\n");
     for (GameObject& o : Objects.records) {
         o = GameObject{};

@@ -1,6 +1,8 @@
 // The debug menu: navigation through its tree, the values it changes and
 // the commands it returns, its layout, its start-up load and exit copy, the
 // overlay switches and the spline view.
+#include <filesystem>
+
 #include "debug/debug_menu.h"
 #include "debug/debug_splines.h"
 #include "debug/debug_tools.h"
@@ -11,6 +13,7 @@
 #include "levelrun/level_tweak.h"
 #include "render/render_passes.h"
 #include "screens_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -180,19 +183,36 @@ TEST_F(DebugMenuTest, StartUpLoadsFromTheTweaksAndExitCopiesBack)
 
 TEST_F(DebugMenuTest, DrawsItsRowsOnlyWhileOpen)
 {
+    testing_support::TempDir dir;
+    std::filesystem::copy_file(ZARN_FONT_DEJAVU, dir.path() / "font.ttf");
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
     Trace();
     DebugMenuDraw();
-    EXPECT_EQ(Count("QVD_CreateFont"), 1); // made at the first frame, open or not
-    EXPECT_TRUE(Starting("MenuRow(").empty());
+    EXPECT_EQ(Count("QVD_CreateFont"), 0); // closed: nothing, not even the font
     Press(ButtonTab);
     Press(ButtonEnter);
     DebugMenuDraw();
+    DebugMenuDraw();
+    std::filesystem::current_path(old);
     EXPECT_EQ(Count("QVD_CreateFont"), 1);
+    ASSERT_NE(DebugMenu.font, nullptr);
+    const int step = DebugMenu.font->height + 2;
     const std::vector<std::string> rows = Starting("MenuRow(");
-    ASSERT_EQ(rows.size(), 14u); // the back row and the 13 entries of "Player"
+    ASSERT_EQ(rows.size(), 2u * 14u); // the back row and the 13 entries of "Player"
     EXPECT_EQ(rows[0], "MenuRow(2,..)");
-    EXPECT_EQ(rows[1], "MenuRow(25,Invincible)"); // rows the font's height (21 here) + 2 apart
-    EXPECT_EQ(rows[13], "MenuRow(301,Sub Weapon Power down)");
+    EXPECT_EQ(rows[1], "MenuRow(" + std::to_string(2 + step) + ",Invincible)");
+    EXPECT_EQ(rows[13], "MenuRow(" + std::to_string(2 + 13 * step) + ",Sub Weapon Power down)");
+}
+
+TEST_F(DebugMenuTest, AMissingFontFileThrowsWhenTheMenuIsFirstDrawn)
+{
+    testing_support::TempDir dir;
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    Press(ButtonTab);
+    EXPECT_ANY_THROW(DebugMenuDraw());
+    std::filesystem::current_path(old);
 }
 
 TEST(DebugSplines, Level4PathLengthRule)

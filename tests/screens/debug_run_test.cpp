@@ -41,6 +41,8 @@ protected:
         levelLoadsBanks_ = true;
         ActiveLevel = Level{};
         files_.Write(0, 20000, spine_levels::Checkpoints(1000, 9));
+        // the debug menu's font, in the program folder as the data kit puts it
+        std::filesystem::copy_file(ZARN_FONT_DEJAVU, files_.prog() / "font.ttf");
         g_keys.clear();
         g_eachFrame = nullptr;
         SetInputKeyScript(KeyScript);

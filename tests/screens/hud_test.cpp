@@ -1,4 +1,5 @@
 // The HUD's draw traces for each field, the gauge arithmetic and the fog tint.
+#include "banks/bank_ids.h"
 #include "banks/sprite_bank.h"
 #include "debug/debug_menu.h"
 #include "draw/sprite_draw.h"
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        screens_test::LoadScreenBank(1, 1, 0, screens_test::ScreenBank(52)); // "standard2" with its texture
+        screens_test::LoadScreenBank(1, BankId::standard2, 0, screens_test::ScreenBank(52)); // with its texture
         DebugMenu.showHud = 1;
         SetScoreDigitsValue(Ship.score, 0);
         Ship.lives = 3;

@@ -1,5 +1,6 @@
 // The pause dialog: its two choices, the confirmation, sounds, music and
 // timing, with the keys given as the frames' live buttons.
+#include "banks/bank_ids.h"
 #include "banks/sprite_bank.h"
 #include "levelrun/game_menu_tweak.h"
 #include "pause/pause_menu.h"
@@ -14,13 +15,13 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        screens_test::LoadScreenBank(7, 5, 1, screens_test::ScreenBank(22)); // "submenu"
-        MakeBankTextureById(5); // as the level run does before the dialog
+        screens_test::LoadScreenBank(7, BankId::submenu, 1, screens_test::ScreenBank(22));
+        MakeBankTextureById(BankId::submenu); // as the level run does before the dialog
         UploadBankTextures();
     }
     void TearDown() override
     {
-        FreeBankTexture(5);
+        FreeBankTexture(BankId::submenu);
         ScreensTest::TearDown();
     }
     // Fades at once and no delays: a dialog takes keys from its first frame

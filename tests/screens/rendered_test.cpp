@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "banks/bank_ids.h"
 #include "banks/sprite_bank.h"
 #include "cards/cards.h"
 #include "cards/screen_check.h"
@@ -67,21 +68,8 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        testing_support::UseHeadlessLibrary(&libraryClock_);
-        qvd::core::EnableFrameCapture(true);
-        QVD_Init();
-        ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
         QVD_ClearBuffers(QVD_CLEAR_COLOR | QVD_CLEAR_DEPTH, 0xFF000000u, 0.0f);
     }
-    void TearDown() override
-    {
-        FreeAllBankResources();
-        ResetBankSlots();
-        qvd::core::EnableFrameCapture(false);
-        testing_support::QuitHeadlessLibrary();
-        ScreensTest::TearDown();
-    }
-    testing_support::FakeClock libraryClock_;
 };
 
 // "standard2" as the HUD reads it: digits 0-9 (16 x 20, a light bar that
@@ -128,7 +116,7 @@ zarn_writers::SpbBank HudBank()
 
 TEST_F(RenderedTest, HudFrame)
 {
-    screens_test::LoadScreenBank(1, 1, 0, HudBank());
+    screens_test::LoadScreenBank(1, BankId::standard2, 0, HudBank());
     DebugMenu.showHud = 1;
     Ship.score = MakeScoreDigits(12345);
     Ship.lives = 3;
@@ -150,14 +138,14 @@ TEST_F(RenderedTest, HudFrame)
 TEST_F(RenderedTest, LevelTitleCard)
 {
     // Six 48 x 40 word frames; frame 5 a line below them.
-    screens_test::LoadScreenBank(11, 57, 1, screens_test::ScreenBank(20, 40, 48));
-    MakeBankTextureById(57);
+    screens_test::LoadScreenBank(11, BankId::leveltitle1, 1, screens_test::ScreenBank(20, 40, 48));
+    MakeBankTextureById(BankId::leveltitle1);
     UploadBankTextures();
     ScreenWhiteBackdrop();
     QVD_SetZ(1000);
     DrawLevelTitleCardFrame(0, CardColour(64)); // three quarters faded in
     const std::vector<uint32_t> frame = testing_support::PresentScreen();
-    FreeBankTexture(57);
+    FreeBankTexture(BankId::leveltitle1);
     ExpectGolden(frame, "level_title_card.png");
 }
 

@@ -18,6 +18,7 @@
 #include "input/input_script.h"
 #include "levelrun/call_trace.h"
 #include "levelrun/frame_timer.h"
+#include "library_fixture.h"
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
 #include "spb_writer.h"
@@ -103,6 +104,11 @@ protected:
     void SetUp() override
     {
         previousFatal_ = SetFatalHandler(FatalThrowHandler);
+        // The screens draw and present through the library: a headless one.
+        testing_support::UseHeadlessLibrary(&libraryClock_);
+        qvd::core::EnableFrameCapture(true);
+        QVD_Init();
+        ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
         ResetGameState();
         previousClock_ = SetFrameClock(&clock_);
         InitFrameTimer();
@@ -119,6 +125,8 @@ protected:
         SetFrameClock(previousClock_);
         FreeAllBankResources();
         ResetBankSlots();
+        qvd::core::EnableFrameCapture(false);
+        testing_support::QuitHeadlessLibrary();
         SetFatalHandler(previousFatal_);
     }
 
@@ -153,6 +161,7 @@ protected:
 
     std::vector<std::string> trace_;
     NoSleepClock clock_;
+    testing_support::FakeClock libraryClock_;
 
 private:
     FatalHandler previousFatal_ = nullptr;

@@ -81,6 +81,7 @@ protected:
         Modules.continueScreen.fn = [] {};
         Modules.stageClearScreen.fn = [] {};
         Modules.gameOverSequence.fn = [] {};
+        Modules.drawDebugMenu.fn = [] {};
         Modules.holdFrames.fn = [](int32_t frames) {
             for (int32_t i = 0; i < frames; ++i) {
                 UpdateMusic();
