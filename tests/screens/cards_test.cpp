@@ -16,6 +16,7 @@
 #include "frontend/title_tweak.h"
 #include "levelrun/level_state.h"
 #include "screens_fixture.h"
+#include "sound/music.h"
 #include "test_support.h"
 
 namespace {
@@ -469,6 +470,26 @@ TEST_F(GameOverTest, MissingBankIsFatal)
 {
     std::filesystem::remove(dir_.path() / "misc5.spb");
     EXPECT_THROW(GameOverSequence(), FatalError);
+}
+
+} // namespace
+
+namespace {
+
+// The hold after a lost life lets the level music finish its fade-out, so
+// that the restart finds no stage track playing and brings it back.
+TEST_F(CardsTest, HoldFramesLetTheMusicFadeOutSoTheRestartResumesIt)
+{
+    PlayMusic(0, 1024, 1024, 0);
+    for (int i = 0; i < 3; ++i) {
+        UpdateMusic();
+    }
+    ASSERT_EQ(CurrentMusicTrack(), 0);
+    FadeOutMusic(0, 1024);
+    EXPECT_EQ(GetMusicState().state, MusicFadingOut);
+    HoldFrames(15); // game.after_delay
+    EXPECT_EQ(CurrentMusicTrack(), -1);
+    EXPECT_EQ(GetMusicState().state, MusicSilent);
 }
 
 } // namespace
