@@ -23,6 +23,8 @@
 #include "levelrun/frame_timer.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
+#include "levelrun/player_tweak.h"
+#include "objects/player_records.h"
 #include "library_fixture.h"
 #include "startup/main_flow.h"
 #include "test_support.h"
@@ -107,19 +109,29 @@ uint32_t Play(uint32_t frame)
     }
 }
 
-TEST(ScreensOnTheDataKit, TitleHudPauseMenuSkipAndStageClear)
+struct ProgramRun {
+    int status = -1;
+    std::string escaped;
+    std::string console;
+    std::vector<std::string> trace;
+};
+
+// Runs the program on a copy of the data set with the title screens off
+// and the cards and the HUD on, the keys coming from `script`.
+ProgramRun RunProgram(uint32_t (*script)(uint32_t))
 {
+    ProgramRun run;
     testing_support::TempDir dir;
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
     RegisterEngineTweakGroups();
     SetTweakWorkFolder(program);
-    ASSERT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)),
+    EXPECT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)),
               TweakLoadResult::Loaded);
     GameTweak.show_title = 0;
     GameTweak.show_ltar = 1;
     GameTweak.show_hud = 1;
-    ASSERT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
+    EXPECT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
     SetTweakWorkFolder({});
 
     testing_support::FakeClock libraryClock;
@@ -130,23 +142,18 @@ TEST(ScreensOnTheDataKit, TitleHudPauseMenuSkipAndStageClear)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const FatalHandler previousFatal = SetFatalHandler(FatalThrowHandler);
-    g_player = Player{};
-    SetInputScript(Play);
-    std::vector<std::string> trace;
-    SetCallTraceSink(&trace);
+    SetInputScript(script);
+    SetCallTraceSink(&run.trace);
     const fs::path previousDir = fs::current_path();
-
     testing::internal::CaptureStdout();
-    int status = -1;
-    std::string escaped;
     try {
-        status = ZarnMain(program.string());
+        run.status = ZarnMain(program.string());
     } catch (const FatalError& e) {
-        escaped = "fatal error " + std::to_string(e.code) + "/" + std::to_string(e.sub);
+        run.escaped = "fatal error " + std::to_string(e.code) + "/" + std::to_string(e.sub);
     } catch (const std::exception& e) {
-        escaped = e.what();
+        run.escaped = e.what();
     }
-    const std::string console = testing::internal::GetCapturedStdout();
+    run.console = testing::internal::GetCapturedStdout();
     SetCallTraceSink(nullptr);
     SetInputScript(nullptr);
     fs::current_path(previousDir);
@@ -154,9 +161,20 @@ TEST(ScreensOnTheDataKit, TitleHudPauseMenuSkipAndStageClear)
     SetFrameClock(nullptr);
     qvd::core::EnableFrameCapture(false);
     qvd::core::SetClock(nullptr);
-    if (!escaped.empty()) {
+    if (!run.escaped.empty()) {
         QVD_Quit();
     }
+    return run;
+}
+
+TEST(ScreensOnTheDataKit, TitleHudPauseMenuSkipAndStageClear)
+{
+    g_player = Player{};
+    const ProgramRun run = RunProgram(Play);
+    const std::vector<std::string>& trace = run.trace;
+    const std::string& escaped = run.escaped;
+    const int status = run.status;
+    const std::string& console = run.console;
     auto count = [&](const std::string& s) { return std::count(trace.begin(), trace.end(), s); };
     auto first = [&](const std::string& s) { return std::find(trace.begin(), trace.end(), s) - trace.begin(); };
     EXPECT_EQ(escaped, "");
@@ -182,6 +200,68 @@ TEST(ScreensOnTheDataKit, TitleHudPauseMenuSkipAndStageClear)
     EXPECT_EQ(count("StageClearScreen"), 1);
     EXPECT_EQ(g_player.levelAtEscape, 1);
     // Every texture was given back.
+    EXPECT_EQ(TexturePoolCount(), 0);
+}
+
+// Lives and continues run out: the continue screen (answered with S), the
+// ready card at the restart, then the game-over pictures and a new game.
+struct Loser {
+    int phase = 0;
+    bool continued = false;
+} g_loser;
+
+uint32_t Lose(uint32_t frame)
+{
+    Loser& l = g_loser;
+    switch (l.phase) {
+    case 0:
+        if (StepCounter >= 10 && Ship.dyingCounter == 0) {
+            Ship.lives = 0;
+            Ship.continues = 1;
+            Ship.dyingCounter = static_cast<uint8_t>(PlayerTweak.explode_time_with_wait);
+            l.phase = 1;
+        }
+        return 0;
+    case 1: // the continue screen takes S
+        if (Ship.continues == 0) {
+            l.continued = true;
+            l.phase = 2;
+        }
+        return frame % 2 ? ButtonS : 0;
+    case 2:
+        if (StepCounter >= 10 && Ship.dyingCounter == 0) {
+            Ship.lives = 0;
+            Ship.dyingCounter = static_cast<uint8_t>(PlayerTweak.explode_time_with_wait);
+            l.phase = 3;
+        }
+        return 0;
+    case 3: // game over; the next game starts at once (no title)
+        if (Ship.continues > 0 && StepCounter >= 10) {
+            l.phase = 4;
+        }
+        return 0;
+    default:
+        return (frame / 4) % 2 ? ButtonEscape : 0;
+    }
+}
+
+TEST(ScreensOnTheDataKit, ContinueReadyAndGameOver)
+{
+    g_loser = Loser{};
+    const ProgramRun run = RunProgram(Lose);
+    auto count = [&](const std::string& s) { return std::count(run.trace.begin(), run.trace.end(), s); };
+    EXPECT_EQ(run.escaped, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console.find("Fatal Error"), std::string::npos);
+    EXPECT_TRUE(g_loser.continued);
+    EXPECT_EQ(count("ContinueScreen"), 1);
+    EXPECT_EQ(count("PlaySfx(0)"), 1); // the continue screen's answer
+    EXPECT_EQ(count("ReadyCard"), 1);
+    EXPECT_EQ(count("PlaySfx(36)"), 1);
+    EXPECT_EQ(count("GameOverSequence"), 1);
+    EXPECT_EQ(count("PlayMusic(14,1024,1024,0)"), 1);
+    EXPECT_GE(count("UnloadBankById"), 12);
+    EXPECT_EQ(g_loser.phase, 4);
     EXPECT_EQ(TexturePoolCount(), 0);
 }
 
