@@ -342,6 +342,7 @@ void HoldFrames(int32_t frames)
 {
     for (int32_t i = 0; i < frames; ++i) {
         ScreenFrameInput();
+        TraceCall("UpdateMusic");
         UpdateMusic();
         UpdateSound(GetSfxState().listenerX);
         ScreenWhiteBackdrop();

@@ -1,12 +1,14 @@
-// The fog tint of levels 2 and 5: the level's fog palette tinted by a colour
-// into the table the fogged strips read.
+// The fog colours of levels 2 and 5 as the fogged bands show them: the
+// level's fog palette tinted by a colour that the level effects work out
+// each frame (a cloud or fog colour with its own strength in its alpha).
 #pragma once
 
 #include <cstdint>
 
-// The tinted fog colours (alpha 0), written by FogTint.
-extern uint32_t FogTintedPalette[64];
+// Written by FogTint, read by SampleFogColour; alpha 0 in every entry.
+extern uint32_t FogTinted[64];
 
-// Each channel of each fog palette entry p becomes ((p x colour) >> 8) x
-// alpha >> 8, for red, green and blue; alpha 0.
+// Fills FogTinted from FogPalette: with the colour's alpha a, each red,
+// green and blue channel p of an entry becomes ((p * colour's channel) >> 8)
+// * a >> 8.
 void FogTint(uint32_t colour);

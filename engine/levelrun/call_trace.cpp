@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace {
 CallTraceSink* g_sink = nullptr;
@@ -19,6 +20,22 @@ void TraceCall(const char* name)
     if (g_sink) {
         g_sink->emplace_back(name);
     }
+}
+
+void TraceCall(const char* name, std::initializer_list<int64_t> values)
+{
+    if (!g_sink) {
+        return;
+    }
+    std::string entry = name;
+    char sep = '(';
+    for (int64_t v : values) {
+        entry += sep;
+        entry += std::to_string(v);
+        sep = ',';
+    }
+    entry += ')';
+    g_sink->push_back(std::move(entry));
 }
 
 bool CallTracing() { return g_sink != nullptr; }

@@ -136,9 +136,6 @@ void InitWaterLevel_Stub(bool) {}
 int32_t WaterLevel_Stub() { return 400; }
 void PlayEnemyHitSfx_Stub(Drawable&, GameObject&, int32_t, int) {}
 
-// ---- cards, pause, HUD -------------------------------------------------------------
-
-
 // ---- player side and bosses, as the cards and debug tools use them -----------------
 
 void AddScore_Stub(uint32_t points, bool)
@@ -158,9 +155,6 @@ void KillShip_Stub()
         Ship.dyingCounter = 1;
     }
 }
-
-// ---- debug tools -------------------------------------------------------------------
-
 
 // ---- front end and ending ----------------------------------------------------------
 

@@ -42,12 +42,12 @@ TEST(FogTintTest, TintsEveryEntryByTheColourAndItsAlpha)
     }
     FogTint(0xFF808080u);
     // (c x 128 >> 8) x 255 >> 8: a little less than half
-    EXPECT_EQ(FogTintedPalette[0], uint32_t(0) << 16 | uint32_t((255 * 128 >> 8) * 255 >> 8) << 8 | 99u);
-    EXPECT_EQ(FogTintedPalette[63], uint32_t((252 * 128 >> 8) * 255 >> 8) << 16 | uint32_t((192 * 128 >> 8) * 255 >> 8) << 8 | 99u);
+    EXPECT_EQ(FogTinted[0], uint32_t(0) << 16 | uint32_t((255 * 128 >> 8) * 255 >> 8) << 8 | 99u);
+    EXPECT_EQ(FogTinted[63], uint32_t((252 * 128 >> 8) * 255 >> 8) << 16 | uint32_t((192 * 128 >> 8) * 255 >> 8) << 8 | 99u);
     FogTint(0x80FF4000u); // alpha 128, red full, green a quarter, no blue
-    EXPECT_EQ(FogTintedPalette[10], uint32_t((40 * 255 >> 8) * 128 >> 8) << 16 | uint32_t((245 * 64 >> 8) * 128 >> 8) << 8);
+    EXPECT_EQ(FogTinted[10], uint32_t((40 * 255 >> 8) * 128 >> 8) << 16 | uint32_t((245 * 64 >> 8) * 128 >> 8) << 8);
     FogTint(0x00FFFFFFu);
-    for (uint32_t c : FogTintedPalette) {
+    for (uint32_t c : FogTinted) {
         ASSERT_EQ(c, 0u); // alpha 0 hides the fog; the alpha of the table is always 0
     }
 }

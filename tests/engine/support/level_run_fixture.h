@@ -84,6 +84,7 @@ protected:
         Modules.drawDebugMenu.fn = [] {};
         Modules.holdFrames.fn = [](int32_t frames) {
             for (int32_t i = 0; i < frames; ++i) {
+                TraceCall("UpdateMusic");
                 UpdateMusic();
             }
         };
