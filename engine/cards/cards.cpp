@@ -534,7 +534,8 @@ bool StepStageTally(StageTally& tally)
 void FormatStageTally(int64_t shown, char text[11])
 {
     const int64_t v = shown < 0 ? 0 : shown;
-    std::snprintf(text, 11, "%09lld%lld", static_cast<long long>((v / 10) % 1000000000), static_cast<long long>(v % 10));
+    std::snprintf(text, 11, "%09lld%lld", static_cast<long long>((v / 10) % 1000000000),
+                  static_cast<long long>(v % 10));
 }
 
 void StageClearScreen()

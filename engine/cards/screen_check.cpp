@@ -81,8 +81,8 @@ void ScreenPoolCheck::Finish() const
     if (TexturePoolCount() != textures_ || SurfacePoolCount() != surfaces_) {
         char text[240];
         std::snprintf(text, sizeof text,
-                      "%s: the pools held %d textures and %d surfaces at the start and %d and %d at the end",
-                      screen_, textures_, surfaces_, TexturePoolCount(), SurfacePoolCount());
+                      "%s: the pools held %d textures and %d surfaces at the start and %d and %d at the end", screen_,
+                      textures_, surfaces_, TexturePoolCount(), SurfacePoolCount());
         Fail(text);
     }
 }

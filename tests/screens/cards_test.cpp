@@ -32,13 +32,14 @@ TEST(CardRules, FadeCurve)
         int32_t t, in, stay, out, hidden;
     };
     const Case cases[] = {
-        {0, 50, 50, 50, 255},  {25, 50, 50, 50, 128}, {49, 50, 50, 50, 6},   {50, 50, 50, 50, 0},
-        {51, 50, 50, 50, 0},   {99, 50, 50, 50, 0},   {100, 50, 50, 50, 0},  {101, 50, 50, 50, 5},
+        {0, 50, 50, 50, 255},   {25, 50, 50, 50, 128},  {49, 50, 50, 50, 6},  {50, 50, 50, 50, 0},
+        {51, 50, 50, 50, 0},    {99, 50, 50, 50, 0},    {100, 50, 50, 50, 0}, {101, 50, 50, 50, 5},
         {149, 50, 50, 50, 249}, {150, 50, 50, 50, 255}, {0, 0, 10, 10, 0},    {10, 0, 10, 0, 0},
-        {3, 0, 0, 4, 191},     {400, 50, 50, 50, 255},
+        {3, 0, 0, 4, 191},      {400, 50, 50, 50, 255},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CardHidden(c.t, c.in, c.stay, c.out), c.hidden) << c.t << " " << c.in << "/" << c.stay << "/" << c.out;
+        EXPECT_EQ(CardHidden(c.t, c.in, c.stay, c.out), c.hidden)
+            << c.t << " " << c.in << "/" << c.stay << "/" << c.out;
     }
     EXPECT_EQ(CardColour(255), 0x00FFFFFFu);
     EXPECT_EQ(CardColour(5), 0xFAFFFFFFu);
@@ -46,8 +47,8 @@ TEST(CardRules, FadeCurve)
 
 TEST(CardRules, ReadyGlowRisesAndFallsTwice)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{40, 0},  {50, 0},   {51, 20},  {62, 245}, {63, 246},
-                                                 {75, 0},  {87, 245}, {88, 246}, {99, 21},  {100, 0}};
+    const std::pair<int32_t, int32_t> cases[] = {{40, 0}, {50, 0},   {51, 20},  {62, 245}, {63, 246},
+                                                 {75, 0}, {87, 245}, {88, 246}, {99, 21},  {100, 0}};
     for (auto [t, glow] : cases) {
         EXPECT_EQ(ReadyGlow(t, 50, 50), glow) << t;
     }
@@ -253,8 +254,8 @@ TEST(StageTally, StepsAddUpExactlyToTheTarget)
     }
     EXPECT_EQ(frames, 120);
     ASSERT_EQ(shown.size(), 24u);
-    EXPECT_EQ(shown[0], 5144);               // ceil(123450 / 24)
-    EXPECT_EQ(shown[1], 5144 + 5144);        // ceil(118306 / 23)
+    EXPECT_EQ(shown[0], 5144);        // ceil(123450 / 24)
+    EXPECT_EQ(shown[1], 5144 + 5144); // ceil(118306 / 23)
     EXPECT_EQ(shown.back(), 123450);
     EXPECT_EQ(tally.stepsLeft, 1);
     EXPECT_FALSE(StepStageTally(tally)); // complete: nothing changes
@@ -322,8 +323,8 @@ TEST_F(StageClearTest, APressDuringTheTallyDoesNothingAfterItShortensTheWait)
     Ship.score = MakeScoreDigits(1000);
     Ship.shownScore = MakeScoreDigits(0);
     g_masks.assign(400, 0);
-    g_masks[100] = ButtonEnter;   // counting
-    g_masks[180] = ButtonF;       // waiting: t jumps to the fade-out
+    g_masks[100] = ButtonEnter; // counting
+    g_masks[180] = ButtonF;     // waiting: t jumps to the fade-out
     Trace();
     StageClearScreen();
     // 50 in, 120 counting, frames 170..179 wait (t 50..59), frame 180 jumps
@@ -437,11 +438,10 @@ TEST_F(GameOverTest, LayoutsTileTheScreenAndSkipEmptyFrames)
         }
     }
     // The second tick of set 1's fade-in (alpha 127): misc1, misc2, misc3.
-    const std::vector<std::string> expected = {"Blit(0,0,0,7FFFFFFF)",   "Blit(1,32,0,7FFFFFFF)",
-                                               "Blit(3,96,0,7FFFFFFF)",  "Blit(0,0,160,7FFFFFFF)",
-                                               "Blit(1,32,160,7FFFFFFF)", "Blit(3,96,160,7FFFFFFF)",
-                                               "Blit(0,0,320,7FFFFFFF)", "Blit(1,32,320,7FFFFFFF)",
-                                               "Blit(3,96,320,7FFFFFFF)"};
+    const std::vector<std::string> expected = {
+        "Blit(0,0,0,7FFFFFFF)",   "Blit(1,32,0,7FFFFFFF)",   "Blit(3,96,0,7FFFFFFF)",
+        "Blit(0,0,160,7FFFFFFF)", "Blit(1,32,160,7FFFFFFF)", "Blit(3,96,160,7FFFFFFF)",
+        "Blit(0,0,320,7FFFFFFF)", "Blit(1,32,320,7FFFFFFF)", "Blit(3,96,320,7FFFFFFF)"};
     ASSERT_GE(set1.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(set1.begin(), set1.begin() + 9), expected);
     // Set 2 (misc6, misc7): bank 1 starts at column 10; set 3: misc5 from row 8.

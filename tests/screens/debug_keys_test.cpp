@@ -158,7 +158,11 @@ TEST_F(DevKeysTest, Commands)
          }},
         {"kafutsch", 1, [] {}, [] { EXPECT_EQ(Ship.dyingCounter, 1); }},
         {"kafutsch when invincible", 1, [] { DebugMenu.invincible = 1; }, [] { EXPECT_EQ(Ship.dyingCounter, 0); }},
-        {"full weaponary", 2, [] { Pads[1].active = 1; Pads[1].x = 7; },
+        {"full weaponary", 2,
+         [] {
+             Pads[1].active = 1;
+             Pads[1].x = 7;
+         },
          [] {
              EXPECT_EQ(Ship.secondaryLevel, 3);
              EXPECT_EQ(Ship.podLevel, 3);
@@ -171,12 +175,20 @@ TEST_F(DevKeysTest, Commands)
              EXPECT_EQ(Ship.lowerPadOwned, 1);
          }},
         {"recover soak", 3, [] { Ship.soakMeter = 1; }, [] { EXPECT_EQ(Ship.soakMeter, 20000); }},
-        {"rockets on", 4, [] { Ship.secondaryWeapon = 1; Ship.secondaryLevel = 2; },
+        {"rockets on", 4,
+         [] {
+             Ship.secondaryWeapon = 1;
+             Ship.secondaryLevel = 2;
+         },
          [] {
              EXPECT_EQ(Ship.secondaryWeapon, 0);
              EXPECT_EQ(Ship.secondaryLevel, 2);
          }},
-        {"rockets off", 4, [] { Ship.secondaryWeapon = 0; Ship.secondaryLevel = 2; },
+        {"rockets off", 4,
+         [] {
+             Ship.secondaryWeapon = 0;
+             Ship.secondaryLevel = 2;
+         },
          [] { EXPECT_EQ(Ship.secondaryLevel, 0); }},
         {"bombs from nothing", 5, [] { Ship.secondaryLevel = 0; },
          [] {
@@ -188,7 +200,11 @@ TEST_F(DevKeysTest, Commands)
              EXPECT_EQ(Ship.podLevel, 1);
              EXPECT_EQ(PodRecord.state, PodFollowFront);
          }},
-        {"pod toggled out", 6, [] { PodRecord.state = PodAttachedBack; Ship.podLevel = 2; },
+        {"pod toggled out", 6,
+         [] {
+             PodRecord.state = PodAttachedBack;
+             Ship.podLevel = 2;
+         },
          [] {
              EXPECT_EQ(Ship.podLevel, 0);
              EXPECT_EQ(PodRecord.state, PodNone);
@@ -198,7 +214,11 @@ TEST_F(DevKeysTest, Commands)
              EXPECT_EQ(Pads[0].active, 1);
              EXPECT_EQ(Ship.upperPadOwned, 1);
          }},
-        {"lower pad off", 8, [] { Pads[1].active = 1; Ship.lowerPadOwned = 1; },
+        {"lower pad off", 8,
+         [] {
+             Pads[1].active = 1;
+             Ship.lowerPadOwned = 1;
+         },
          [] {
              EXPECT_EQ(Pads[1].active, 0);
              EXPECT_EQ(Pads[1].x, -50 * 512);
@@ -209,9 +229,17 @@ TEST_F(DevKeysTest, Commands)
              EXPECT_EQ(Pads[1].y, (200 + 49) * 512);
              EXPECT_EQ(Pads[1].active, 1);
          }},
-        {"pod power up from 0", 9, [] {}, [] { EXPECT_EQ(Ship.podLevel, 1); EXPECT_EQ(PodRecord.state, PodFollowFront); }},
+        {"pod power up from 0", 9, [] {},
+         [] {
+             EXPECT_EQ(Ship.podLevel, 1);
+             EXPECT_EQ(PodRecord.state, PodFollowFront);
+         }},
         {"pod power up at 3", 9, [] { Ship.podLevel = 3; }, [] { EXPECT_EQ(Ship.podLevel, 3); }},
-        {"pod power down to 0", 10, [] { Ship.podLevel = 1; PodRecord.state = PodAttachedFront; },
+        {"pod power down to 0", 10,
+         [] {
+             Ship.podLevel = 1;
+             PodRecord.state = PodAttachedFront;
+         },
          [] { EXPECT_EQ(PodRecord.state, PodNone); }},
         {"pod power down at 0", 10, [] {}, [] { EXPECT_EQ(Ship.podLevel, 0); }},
         {"sub weapon up at 3", 11, [] { Ship.secondaryLevel = 3; }, [] { EXPECT_EQ(Ship.secondaryLevel, 3); }},
@@ -225,7 +253,11 @@ TEST_F(DevKeysTest, Commands)
              EXPECT_EQ(DebugMenu.restartRequest, 1);
              EXPECT_FALSE(DebugMenu.open);
          }},
-        {"stop playing", 19, [] { StartInputPlayback(1); DebugMenu.open = true; },
+        {"stop playing", 19,
+         [] {
+             StartInputPlayback(1);
+             DebugMenu.open = true;
+         },
          [] {
              EXPECT_EQ(InputRecordMode, InputModeOff);
              EXPECT_EQ(DebugMenu.restartRequest, 0);
@@ -264,8 +296,8 @@ TEST_F(DevKeysTest, DumpListsTheUpdateListWithPositionsCountingEveryObject)
     testing::internal::CaptureStdout();
     RunDebugCommand(13);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, std::string("0: ") + ObjectTypeTable[ObjType::Glada].name + " (4200, 3)\n2: " + ObjectTypeTable[ObjType::Bullet].name +
-                       " (4216, 0)\n\n");
+    EXPECT_EQ(out, std::string("0: ") + ObjectTypeTable[ObjType::Glada].name +
+                       " (4200, 3)\n2: " + ObjectTypeTable[ObjType::Bullet].name + " (4216, 0)\n\n");
     for (GameObject& o : Objects.records) {
         o = GameObject{};
     }

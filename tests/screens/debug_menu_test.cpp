@@ -85,7 +85,7 @@ TEST_F(DebugMenuTest, RootWrapsAndChoicesWrapBothWays)
     for (int i = 0; i < 9; ++i) {
         Press(ButtonDown);
     }
-    EXPECT_EQ(Cursor(), 9); // "Start level"
+    EXPECT_EQ(Cursor(), 9);   // "Start level"
     DebugMenu.startLevel = 5; // "6"
     Press(ButtonRight);
     EXPECT_EQ(DebugMenu.startLevel, 0); // "1"
@@ -99,7 +99,7 @@ TEST_F(DebugMenuTest, RootWrapsAndChoicesWrapBothWays)
     Press(ButtonDown);
     Press(ButtonLeft);
     EXPECT_EQ(DebugMenu.selectLoop, 2); // "1" wraps to "3"
-    Press(ButtonEnter);                  // a choice does not react to Enter
+    Press(ButtonEnter);                 // a choice does not react to Enter
     EXPECT_EQ(DebugMenu.selectLoop, 2);
 }
 
@@ -230,12 +230,12 @@ TEST(DebugSplines, Level4PathLengthRule)
     p[4] = {140, 200};
     p[18] = {0, 0};
     EXPECT_EQ(Level4SplineSegments(p), 20); // min(18 + 2, 20)
-    p[0] = {0, 0}; // point 0 is never tested
+    p[0] = {0, 0};                          // point 0 is never tested
     p[18] = {280, 200};
     EXPECT_EQ(Level4SplineSegments(p), 20);
 }
 
-class SplineViewTest : public screens_test::ScreensTest {};
+class SplineViewTest : public screens_test::ScreensTest { };
 
 DebugSplineSet g_paths;
 void TestPaths(int, DebugSplineSet& set) { set = g_paths; }
@@ -255,7 +255,7 @@ TEST_F(SplineViewTest, PathsOfLevels3To5)
     DebugDrawSplines();
     EXPECT_EQ(Starting("SplineDots("), std::vector<std::string>{"SplineDots(2048)"});
     EXPECT_EQ(Starting("SplineBox("), (std::vector<std::string>{"SplineBox(97,47)", "SplineBox(197,57)",
-                                                                 "SplineBox(297,67)", "SplineBox(397,77)"}));
+                                                                "SplineBox(297,67)", "SplineBox(397,77)"}));
     // Level 5: 1/512 px, shifted down before drawing.
     trace_.clear();
     for (int i = 0; i < 4; ++i) {
@@ -264,7 +264,7 @@ TEST_F(SplineViewTest, PathsOfLevels3To5)
     LevelIndex = 4;
     DebugDrawSplines();
     EXPECT_EQ(Starting("SplineBox("), (std::vector<std::string>{"SplineBox(97,47)", "SplineBox(197,57)",
-                                                                 "SplineBox(297,67)", "SplineBox(397,77)"}));
+                                                                "SplineBox(297,67)", "SplineBox(397,77)"}));
     // Other levels: nothing.
     trace_.clear();
     LevelIndex = 1;

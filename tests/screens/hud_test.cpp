@@ -14,22 +14,22 @@ namespace {
 
 TEST(Gauges, FillIsTheCeilingHeldToTheFullLength)
 {
-    EXPECT_EQ(GaugeFill(1, 156, 60), 3);     // ceil(156 / 60)
+    EXPECT_EQ(GaugeFill(1, 156, 60), 3); // ceil(156 / 60)
     EXPECT_EQ(GaugeFill(30, 156, 60), 78);
     EXPECT_EQ(GaugeFill(60, 156, 60), 156);
-    EXPECT_EQ(GaugeFill(90, 156, 60), 156);  // a charge above the charge time stays inside the strip
+    EXPECT_EQ(GaugeFill(90, 156, 60), 156); // a charge above the charge time stays inside the strip
     EXPECT_EQ(GaugeFill(0, 156, 60), 0);
     EXPECT_EQ(GaugeFill(-5, 132, 20000), 0);
     EXPECT_EQ(GaugeFill(20000, 132, 20000), 132);
     EXPECT_EQ(GaugeFill(151, 132, 20000), 1);
-    EXPECT_EQ(GaugeFill(7, 132, 0), 132);    // a maximum of 0 counts as 1
+    EXPECT_EQ(GaugeFill(7, 132, 0), 132);              // a maximum of 0 counts as 1
     EXPECT_EQ(GaugeFill(2000000000, 132, 20000), 132); // no overflow
 }
 
 TEST(Gauges, BlinkGrey)
 {
-    EXPECT_EQ(GaugeBlink(0, 128), 0);    // sine 512
-    EXPECT_EQ(GaugeBlink(64, 128), 64);  // sine 0: 128 x 128 >> 8
+    EXPECT_EQ(GaugeBlink(0, 128), 0);   // sine 512
+    EXPECT_EQ(GaugeBlink(64, 128), 64); // sine 0: 128 x 128 >> 8
     EXPECT_EQ(GaugeBlink(128, 128), 128);
     EXPECT_EQ(GaugeBlink(128, 255), 255);
     EXPECT_EQ(GaugeBlink(192, 200), 100);
@@ -43,7 +43,8 @@ TEST(FogTintTest, TintsEveryEntryByTheColourAndItsAlpha)
     FogTint(0xFF808080u);
     // (c x 128 >> 8) x 255 >> 8: a little less than half
     EXPECT_EQ(FogTinted[0], uint32_t(0) << 16 | uint32_t((255 * 128 >> 8) * 255 >> 8) << 8 | 99u);
-    EXPECT_EQ(FogTinted[63], uint32_t((252 * 128 >> 8) * 255 >> 8) << 16 | uint32_t((192 * 128 >> 8) * 255 >> 8) << 8 | 99u);
+    EXPECT_EQ(FogTinted[63],
+              uint32_t((252 * 128 >> 8) * 255 >> 8) << 16 | uint32_t((192 * 128 >> 8) * 255 >> 8) << 8 | 99u);
     FogTint(0x80FF4000u); // alpha 128, red full, green a quarter, no blue
     EXPECT_EQ(FogTinted[10], uint32_t((40 * 255 >> 8) * 128 >> 8) << 16 | uint32_t((245 * 64 >> 8) * 128 >> 8) << 8);
     FogTint(0x00FFFFFFu);
@@ -130,12 +131,15 @@ TEST_F(HudTest, ChargeGauge)
     };
     const Case cases[] = {
         {1, 0, {"Quad(0,149,3,14,65,411,68,425,FFFFFFFF,00000000)"}},
-        {4, 64,
+        {4,
+         64,
          {"Quad(0,149,8,14,65,411,73,425,FFFFFFFF,00404040)", "Quad(8,149,8,14,73,411,76,425,FFFFFFFF,00404040)"}},
-        {60, 128,
+        {60,
+         128,
          {"Quad(0,149,8,14,65,411,73,425,FFFFFFFF,00808080)", "Quad(8,149,8,14,73,411,213,425,FFFFFFFF,00808080)",
           "Quad(16,149,8,14,213,411,221,425,FFFFFFFF,00808080)"}},
-        {58, 0,
+        {58,
+         0,
          {"Quad(0,149,8,14,65,411,73,425,FFFFFFFF,00000000)", "Quad(8,149,8,14,73,411,213,425,FFFFFFFF,00000000)",
           "Quad(16,149,3,14,213,411,216,425,FFFFFFFF,00000000)"}},
     };

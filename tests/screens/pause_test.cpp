@@ -56,12 +56,24 @@ TEST_F(PauseTest, KeySequences)
          {"PlaySfx(1)", "PlaySfx(0)", "PlaySfx(1)", "PlaySfx(0)"},
          2,
          0},
-        {"down and up wrap back", {ButtonDown, 0, ButtonDown, 0, ButtonEnter, 0}, 0,
-         {"PlaySfx(1)", "PlaySfx(1)"}, 1, 1},
-        {"down before up", {ButtonDown | ButtonUp, 0, ButtonEnter, 0, ButtonRight, 0, ButtonEnter, 0}, 1,
-         {"PlaySfx(1)", "PlaySfx(0)", "PlaySfx(1)", "PlaySfx(0)"}, 2, 0},
-        {"confirmation ignores up and down", {ButtonDown, 0, ButtonEnter, 0, ButtonUp, 0, ButtonEnter, 0}, 0,
-         {"PlaySfx(1)", "PlaySfx(0)"}, 2, 1},
+        {"down and up wrap back",
+         {ButtonDown, 0, ButtonDown, 0, ButtonEnter, 0},
+         0,
+         {"PlaySfx(1)", "PlaySfx(1)"},
+         1,
+         1},
+        {"down before up",
+         {ButtonDown | ButtonUp, 0, ButtonEnter, 0, ButtonRight, 0, ButtonEnter, 0},
+         1,
+         {"PlaySfx(1)", "PlaySfx(0)", "PlaySfx(1)", "PlaySfx(0)"},
+         2,
+         0},
+        {"confirmation ignores up and down",
+         {ButtonDown, 0, ButtonEnter, 0, ButtonUp, 0, ButtonEnter, 0},
+         0,
+         {"PlaySfx(1)", "PlaySfx(0)"},
+         2,
+         1},
     };
     for (const Sequence& c : cases) {
         QuickFades();
@@ -137,10 +149,10 @@ TEST_F(PauseTest, TheConfirmationShowsTheSelectedAnswer)
     EXPECT_EQ(blits[3], "Blit(21,226,244,FFFFFFFF)");
     const std::vector<std::string> first(blits.begin() + 8, blits.begin() + 21);
     const std::vector<std::string> expected = {
-        "Blit(0,202,163,FFFFFFFF)",  "Blit(1,250,163,FFFFFFFF)",  "Blit(2,300,163,FFFFFFFF)",
-        "Blit(3,350,163,FFFFFFFF)",  "Blit(4,394,163,FFFFFFFF)",  "Blit(5,394,212,FFFFFFFF)",
-        "Blit(6,394,237,FFFFFFFF)",  "Blit(7,303,253,FFFFFFFF)",  "Blit(8,201,259,FFFFFFFF)",
-        "Blit(9,230,259,FFFFFFFF)",  "Blit(10,254,259,FFFFFFFF)", "Blit(11,350,259,FFFFFFFF)",
+        "Blit(0,202,163,FFFFFFFF)", "Blit(1,250,163,FFFFFFFF)",  "Blit(2,300,163,FFFFFFFF)",
+        "Blit(3,350,163,FFFFFFFF)", "Blit(4,394,163,FFFFFFFF)",  "Blit(5,394,212,FFFFFFFF)",
+        "Blit(6,394,237,FFFFFFFF)", "Blit(7,303,253,FFFFFFFF)",  "Blit(8,201,259,FFFFFFFF)",
+        "Blit(9,230,259,FFFFFFFF)", "Blit(10,254,259,FFFFFFFF)", "Blit(11,350,259,FFFFFFFF)",
         "Blit(12,379,259,FFFFFFFF)"};
     EXPECT_EQ(first, expected);
     EXPECT_EQ(blits[8 + 13 + 8], "Blit(13,201,259,FFFFFFFF)"); // after left: entry 0

@@ -108,7 +108,7 @@ zarn_writers::SpbBank HudBank()
     fill(0, 149, 8, 14, 0xFF84);     // charge: left cap, middle, right cap
     fill(8, 149, 8, 14, 0xFFC4);
     fill(16, 149, 8, 14, 0xFF84);
-    fill(0, 163, 8, 9, 0xF4F8);      // soak
+    fill(0, 163, 8, 9, 0xF4F8); // soak
     fill(8, 163, 8, 9, 0xF8FC);
     fill(16, 163, 8, 9, 0xF4F8);
     return b;
