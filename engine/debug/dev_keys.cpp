@@ -93,8 +93,9 @@ class Keys {
 public:
     Keys()
     {
+        // the keys of this frame as the input read them, and the update before
         KeyStateSource* source = GetKeyStateSource();
-        now_ = source ? source->KeyStates() : nullptr;
+        now_ = source ? LastReadKeyStates() : nullptr;
         old_ = source ? source->OldKeyStates() : nullptr;
     }
     bool Held(uint16_t code) const { return now_ && now_[code]; }
