@@ -5,9 +5,16 @@
 
 InputState Input;
 
+namespace {
+const uint8_t* gLastKeys = nullptr;
+}
+
+const uint8_t* LastReadKeyStates() { return gLastKeys; }
+
 void ReadInputKeys(InputState& state) {
     KeyStateSource* source = GetKeyStateSource();
     const uint8_t* keys = source ? source->KeyStates() : nullptr;
+    gLastKeys = keys;
     state.liveMask = ButtonMaskFromKeys(keys);
     state.triggerA = keys && keys[KeyCode::Q] ? 0xFF : 0;
     state.triggerB = keys && keys[KeyCode::W] ? 0xFF : 0;

@@ -26,6 +26,9 @@ extern InputState Input;
 
 // Live mask and the two trigger values from the installed key-state source.
 void ReadInputKeys(InputState& state = Input);
+// The key array ReadInputKeys read last (null when none was available), for
+// the keys no button stands for (the developer keys), read in the same frame.
+const uint8_t* LastReadKeyStates();
 
 // The per-frame update of every frame loop: previous live mask = live mask;
 // ReadInputKeys; live pressed = live & ~previous.

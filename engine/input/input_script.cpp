@@ -5,6 +5,7 @@
 namespace {
 uint32_t (*g_inputScript)(uint32_t) = nullptr;
 uint32_t g_inputFrame = 0;
+void (*g_keyScript)(uint32_t, ScriptedKeyStateSource&) = nullptr;
 ScriptedKeyStateSource g_scriptedKeys;
 } // namespace
 
@@ -13,6 +14,7 @@ void SetInputScript(uint32_t (*script)(uint32_t))
     g_inputScript = script;
     g_inputFrame = 0;
     g_scriptedKeys.ReleaseAll();
+    g_scriptedKeys.BeginUpdate();
     if (script) {
         SetKeyStateSource(&g_scriptedKeys);
     } else if (GetKeyStateSource() == &g_scriptedKeys) {
@@ -20,9 +22,16 @@ void SetInputScript(uint32_t (*script)(uint32_t))
     }
 }
 
+void SetInputKeyScript(void (*script)(uint32_t, ScriptedKeyStateSource&)) { g_keyScript = script; }
+
 void AdvanceInputScript()
 {
     if (g_inputScript) {
-        g_scriptedKeys.HoldButtons(g_inputScript(g_inputFrame++));
+        g_scriptedKeys.BeginUpdate();
+        const uint32_t frame = g_inputFrame++;
+        g_scriptedKeys.HoldButtons(g_inputScript(frame));
+        if (g_keyScript) {
+            g_keyScript(frame, g_scriptedKeys);
+        }
     }
 }

@@ -26,7 +26,12 @@ ButtonMask ButtonMaskFromKeys(const uint8_t* keys) {
     return mask;
 }
 
-ScriptedKeyStateSource::ScriptedKeyStateSource() { std::memset(keys_, 0, sizeof keys_); }
+ScriptedKeyStateSource::ScriptedKeyStateSource() {
+    std::memset(keys_, 0, sizeof keys_);
+    std::memset(old_, 0, sizeof old_);
+}
+
+void ScriptedKeyStateSource::BeginUpdate() { std::memcpy(old_, keys_, sizeof old_); }
 
 void ScriptedKeyStateSource::SetKey(uint16_t code, bool held) {
     if (code < kKeyStateCount) keys_[code] = held ? 1 : 0;
@@ -53,6 +58,7 @@ void ScriptedKeyStateSource::SetButtonScript(std::vector<uint32_t> masks) {
 }
 
 bool ScriptedKeyStateSource::NextFrame() {
+    BeginUpdate();
     if (next_ >= script_.size()) {
         ReleaseAll();
         return false;

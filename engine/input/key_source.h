@@ -19,6 +19,9 @@ public:
     // The current key array: kKeyStateCount bytes indexed by key code, nonzero
     // while held; null when no array is available (nothing held).
     virtual const uint8_t* KeyStates() = 0;
+    // The key array of the update before (what the library keeps as the
+    // old key states); null when the source keeps none (nothing was held).
+    virtual const uint8_t* OldKeyStates() { return nullptr; }
 };
 
 // Installs the source that ReadInputKeys reads (null: no keys held) and
@@ -34,6 +37,9 @@ class ScriptedKeyStateSource : public KeyStateSource {
 public:
     ScriptedKeyStateSource();
     const uint8_t* KeyStates() override { return keys_; }
+    const uint8_t* OldKeyStates() override { return old_; }
+    // The start of an input update: the keys held so far become the old ones.
+    void BeginUpdate();
 
     void SetKey(uint16_t code, bool held);
     void ReleaseAll();
@@ -51,6 +57,7 @@ public:
 
 private:
     uint8_t keys_[kKeyStateCount];
+    uint8_t old_[kKeyStateCount];
     std::vector<uint32_t> script_;
     size_t next_ = 0;
 };

@@ -8,6 +8,7 @@ namespace {
 class LibraryKeyStateSource final : public KeyStateSource {
 public:
     const uint8_t* KeyStates() override { return QVD_GetKeyState(); }
+    const uint8_t* OldKeyStates() override { return QVD_GetOldKeyState(); }
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "levelrun/call_trace.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -34,4 +36,19 @@ void TraceCall(const char* name, std::initializer_list<int64_t> values)
     }
     entry += ')';
     g_sink->push_back(std::move(entry));
+}
+
+bool CallTracing() { return g_sink != nullptr; }
+
+void TraceCallf(const char* format, ...)
+{
+    if (!g_sink) {
+        return;
+    }
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    g_sink->emplace_back(line);
 }

@@ -504,6 +504,23 @@ StepOutcome LogicStep(RunState& run)
     return StepOutcome::Normal;
 }
 
+// What a logic step can bring about that ends the run (a jump, the pause
+// dialog's quit, the end of the death or stage-end fade) also ends the
+// frame's steps at once, so that a playback at one step a frame meets it
+// at the same step as a recording made with the fast key held. A restart
+// asked for by the debug keys or the menu runs no step either: the step
+// would take the first record of a playback the menu has just started.
+bool StepEndsFrame(const RunState& run)
+{
+    if (run.jump || run.restart || EndOfRunRequest) {
+        return true;
+    }
+    if (ShipDied() && FadeLevel == 255) {
+        return true;
+    }
+    return StageEndState >= LevelTweak.finish_time && FadeLevel == 255;
+}
+
 bool EndTest(const RunState& run)
 {
     if (run.quit || run.restart || run.jump || EndOfRunRequest) {
@@ -571,6 +588,10 @@ bool RunFrames(RunState& run)
         }
         DebugMenu.selectLoop = CurrentLoop;
         Modules.devKeysAndDebugMenu();
+        if (DebugMenu.restartRequest) {
+            DebugMenu.restartRequest = 0;
+            run.restart = true;
+        }
         if (DebugMenu.selectLoop != CurrentLoop) {
             CurrentLoop = static_cast<uint8_t>(DebugMenu.selectLoop);
             ReloadTweaks(CurrentLoop);
@@ -583,7 +604,7 @@ bool RunFrames(RunState& run)
         const int steps = LogicStepsForFrame(DebugMenu.open, Input.liveMask, run.frameCounter);
         // The steps
         int counted = 0;
-        for (int i = 0; i < steps && !EndOfRunRequest; ++i) {
+        for (int i = 0; i < steps && !StepEndsFrame(run); ++i) {
             const StepOutcome r = LogicStep(run);
             if (r == StepOutcome::RestartNow) {
                 return true;

@@ -215,7 +215,9 @@ uint64_t EngineStateHash()
     HashPad(h, Pads[0]);
     HashPad(h, Pads[1]);
     HashEffects(h);
-    h.Value(Input.stepMask);
-    h.Value(Input.stepPressed);
+    // The fast and slow keys are always taken live, never from a recording:
+    // a playback at another speed is the same run.
+    h.Value(Input.stepMask & ~kButtonLiveDuringPlayback);
+    h.Value(Input.stepPressed & ~kButtonLiveDuringPlayback);
     return h.h;
 }

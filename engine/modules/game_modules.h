@@ -22,6 +22,7 @@ struct GameObject;
 struct PlayerShot;
 struct Pad;
 struct ShotSpawn;
+struct DebugSplineSet;
 
 template <typename Sig>
 struct ModuleEntry;
@@ -103,6 +104,15 @@ struct GameModules {
     ModuleEntry<int()> pauseMenu; // 1: the dialog chose to quit
     ModuleEntry<void(Drawable& record)> hudDraw;
     ModuleEntry<void(Drawable& record)> hudBackdrop;
+
+    // What the cards and the debug tools ask of the player side and the bosses.
+    ModuleEntry<void(uint32_t points, bool sound)> addScore;
+    ModuleEntry<uint32_t(int levelIndex)> bossScore; // enemies_l<n>.boss<n>.score
+    ModuleEntry<void()> bringInPod;
+    ModuleEntry<void()> killShip; // as a fatal hit of the ship
+    // The movement paths of the level that the debug spline view draws
+    // (levels 3 to 5: the tophanger's rail, the schmetta paths, the worm paths).
+    ModuleEntry<void(int levelIndex, DebugSplineSet& set)> debugSplinePaths;
 
     // ---- debug tools -------------------------------------------------------------------
     ModuleEntry<void()> setUpDebugMenu;

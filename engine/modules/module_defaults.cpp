@@ -6,7 +6,12 @@
 // is written at the engine's call sites, not here.
 #include <cstring>
 
+#include "cards/cards.h"
+#include "hud/hud.h"
+#include "pause/pause_menu.h"
 #include "debug/debug_menu.h"
+#include "debug/debug_splines.h"
+#include "debug/debug_tools.h"
 #include "debug/debug_tweak.h"
 #include "effects/effects.h"
 #include "ending/ending.h"
@@ -127,32 +132,25 @@ void AddPodSlice_Stub(int) {}
 void InitPad_Stub(Pad&, bool) {}
 void PadStep_Stub(Pad&) {}
 
-// ---- cards, pause, HUD -------------------------------------------------------------
+// ---- player side and bosses, as the cards and debug tools use them -----------------
 
-// The entries of the screens and tools not built yet that need nothing.
-void Nothing_Stub() {}
-
-void Card_Stub(int) {}
-// The hold after a level's frame loop: the music keeps fading meanwhile, so
-// that a restart finds the track stopped and starts it again.
-void HoldFrames_Stub(int32_t frames)
+void AddScore_Stub(uint32_t points, bool)
 {
-    for (int32_t i = 0; i < frames; ++i) {
-        TraceCall("UpdateMusic");
-        UpdateMusic();
+    if (Ship.dyingCounter == 0) {
+        AddScoreDigits(Ship.score, MakeScoreDigits(points));
     }
 }
-int PauseMenu_Stub() { return 0; }
-void HudRecord_Stub(Drawable&) {}
-
-// ---- debug tools -------------------------------------------------------------------
-
-void SetUpDebugMenu_Stub()
+// The built-in boss scores: 100,000 for the first boss up to 600,000 for the sixth.
+uint32_t BossScore_Stub(int levelIndex) { return 100000u * uint32_t(levelIndex % 6 + 1); }
+void BringInPod_Stub() { PodRecord.state = PodFollowFront; }
+// No level module hands over its paths yet: the spline view draws nothing.
+void DebugSplinePaths_Stub(int, DebugSplineSet& set) { set.count = 0; }
+void KillShip_Stub()
 {
-    DebugMenu = DebugMenuState{};
-    DebugMenu.stopEnemies = DebugTweak.stop_enemies != 0;
+    if (Ship.dyingCounter == 0) {
+        Ship.dyingCounter = 1;
+    }
 }
-void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies ? 1 : 0; }
 
 constexpr GameModules kDefaults = {
     .syncShownScore = {"SyncShownScore", SyncShownScore_Stub},
@@ -197,20 +195,25 @@ constexpr GameModules kDefaults = {
     .drawWater = {nullptr, DrawWater},
     .waterLevel = {nullptr, WaterLevel},
     .playEnemyHitSfx = {"PlayEnemyHitSfx", PlayEnemyHitSfx},
-    .levelTitleCard = {"LevelTitleCard", Card_Stub},
-    .readyCard = {"ReadyCard", Card_Stub},
-    .holdFrames = {"HoldFrames", HoldFrames_Stub},
-    .continueScreen = {"ContinueScreen", Nothing_Stub},
-    .stageClearScreen = {"StageClearScreen", Nothing_Stub},
-    .gameOverSequence = {"GameOverSequence", Nothing_Stub},
-    .pauseMenu = {"PauseMenu", PauseMenu_Stub},
-    .hudDraw = {nullptr, HudRecord_Stub},
-    .hudBackdrop = {nullptr, HudRecord_Stub},
-    .setUpDebugMenu = {"SetUpDebugMenu", SetUpDebugMenu_Stub},
-    .copyDebugMenuBack = {"CopyDebugMenuBack", CopyDebugMenuBack_Stub},
-    .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", Nothing_Stub},
-    .debugDrawSplines = {nullptr, Nothing_Stub},
-    .drawDebugMenu = {nullptr, Nothing_Stub},
+    .levelTitleCard = {"LevelTitleCard", LevelTitleCard},
+    .readyCard = {"ReadyCard", ReadyCard},
+    .holdFrames = {"HoldFrames", HoldFrames},
+    .continueScreen = {"ContinueScreen", ContinueScreen},
+    .stageClearScreen = {"StageClearScreen", StageClearScreen},
+    .gameOverSequence = {"GameOverSequence", GameOverSequence},
+    .pauseMenu = {"PauseMenu", PauseMenu},
+    .hudDraw = {nullptr, HudDraw},
+    .hudBackdrop = {nullptr, HudBackdrop},
+    .addScore = {nullptr, AddScore_Stub},
+    .bossScore = {nullptr, BossScore_Stub},
+    .bringInPod = {"BringInPod", BringInPod_Stub},
+    .killShip = {"KillShip", KillShip_Stub},
+    .debugSplinePaths = {nullptr, DebugSplinePaths_Stub},
+    .setUpDebugMenu = {"SetUpDebugMenu", SetUpDebugMenu},
+    .copyDebugMenuBack = {"CopyDebugMenuBack", CopyDebugMenuBack},
+    .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", DevKeysAndDebugMenu},
+    .debugDrawSplines = {nullptr, DebugDrawSplines},
+    .drawDebugMenu = {nullptr, DebugMenuDraw},
     .frontEnd = {"FrontEnd", FrontEnd},
     .runEnding = {"RunEnding", RunEnding},
     .nameEntry = {"NameEntry", EnterName},
@@ -218,7 +221,5 @@ constexpr GameModules kDefaults = {
 };
 
 } // namespace
-
-DebugMenuState DebugMenu;
 
 const GameModules& DefaultGameModules() { return kDefaults; }

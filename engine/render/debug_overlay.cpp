@@ -4,6 +4,7 @@
 #include "objects/object_type_ids.h"
 #include <cstdio>
 
+#include "debug/debug_menu.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
 #include "math/fixed.h"
@@ -125,7 +126,7 @@ GameObject* FirstBoss()
 
 void DebugOverlay()
 {
-    const DebugOverlayFlags_Stub& f = DebugOverlayFlags_Stub_Values;
+    const DebugMenuState& f = DebugMenu;
     g_z = 130971;
     QVD_SetZ(g_z);
     UntexturedState();

@@ -15,18 +15,6 @@ extern Drawable* ReflectOrbs_Stub[2];
 extern uint8_t ShipShownFrame_Stub;
 extern uint8_t PodShownFrame_Stub;
 
-// Debug menu: the entries of its "Debug" group that switch the parts of
-// the debug overlay (all off until the debug menu sets them).
-struct DebugOverlayFlags_Stub {
-    bool showEnemies = false;
-    bool showChains = false;
-    bool showPodSlice = false;
-    bool showBossEnergy = false;
-    bool showSplines = false;
-    bool showNumEnemies = false;
-    bool showPositions = false;
-};
-extern DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
 // Pod: the tuning key pod.slice_max.
 extern int32_t PodSliceMax_Stub;
 // Boss energy tweak of the level (enemies_l1.boss1.energy .. enemies_l6.boss6.energy).

@@ -613,6 +613,7 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
 
 #include "objects/game_object.h"
 #include "objects/player_records.h"
+#include "debug/debug_menu.h"
 
 namespace {
 
@@ -620,9 +621,9 @@ class DebugOverlayTest : public RenderTest {};
 
 TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
 {
-    DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
-    DebugOverlayFlags_Stub_Values.showPodSlice = true;
-    DebugOverlayFlags_Stub_Values.showBossEnergy = true;
+    DebugMenu = DebugMenuState{};
+    DebugMenu.showPodSlice = 1;
+    DebugMenu.showBossEnergy = 1;
     PodRecord.sliceMeter = 50;
     PodSliceMax_Stub = 100;
     const GameObject saved = Objects.records[0];
@@ -633,7 +634,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     DebugOverlay();
     const auto f = Present();
     Objects.records[0] = saved;
-    DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
+    DebugMenu = DebugMenuState{};
     EXPECT_EQ(At(f, 100, 450), 0xFF90A0B8u);  // the slice: 50 of 100 = 320 px
     EXPECT_EQ(At(f, 330, 450), 0xFF000000u);
     EXPECT_EQ(At(f, 480, 450), 0xFF0000FFu);  // a tick
@@ -642,8 +643,8 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     EXPECT_EQ(At(f, 100, 100), 0xFF808080u);
     // a zero slice_max or boss energy divides by 1: the bars are drawn,
     // held to the screen's width
-    DebugOverlayFlags_Stub_Values.showPodSlice = true;
-    DebugOverlayFlags_Stub_Values.showBossEnergy = true;
+    DebugMenu.showPodSlice = 1;
+    DebugMenu.showBossEnergy = 1;
     PodSliceMax_Stub = 0;
     Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(1);
@@ -652,7 +653,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     DebugOverlay();
     const auto g = Present();
     Objects.records[0] = saved;
-    DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
+    DebugMenu = DebugMenuState{};
     PodSliceMax_Stub = 100;
     BossEnergyTweak_Stub[LevelIndex % 6] = 1000;
     EXPECT_EQ(At(g, 100, 450), 0xFF90A0B8u);

@@ -69,7 +69,8 @@ TEST_F(EndingTest, APageOf30_60_30IsShownFor122Frames)
     EXPECT_EQ(pages[91], "Page(2,247)");
     EXPECT_EQ(pages[120], "Page(2,0)");
     EXPECT_EQ(pages[121], "Page(2,0)"); // the last frame is drawn, fully transparent
-    EXPECT_EQ(Frames(), 122u);
+    // Then part_after_delay[2] = 3 white frames of HoldFrames.
+    EXPECT_EQ(Frames(), 122u + 3u);
     UnloadBankById(BankId::credits);
 }
 

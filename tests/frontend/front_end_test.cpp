@@ -151,8 +151,9 @@ TEST_F(FrontEndFlow, LogoOnlyWhenSwitchedOn)
     QueueWhen(ButtonEnter, [this] { return Has("RunTitle"); });
     FrontEnd(true);
     EXPECT_EQ(Screens(trace_), (std::vector<std::string>{"RunLogo", "RunTitle"}));
-    // 30 + 90 + 30 frames of logo.
-    EXPECT_EQ(titleStart - logoStart, 150u);
+    // menu.pre_delay[0] = 5 white frames, 30 + 90 + 30 frames of logo, then
+    // menu.after_delay[0] = 5 and logos.after_delay[0] = 10 white frames.
+    EXPECT_EQ(titleStart - logoStart, 5u + 150u + 5u + 10u);
     EXPECT_EQ(TakePoolSnapshot(), before);
 }
 
@@ -251,14 +252,16 @@ TEST_F(TitleTest, SlideshowTimingAndEnterOnPictureThreeGoesBackToPictureZero)
     EXPECT_EQ(RunTitle(), 0);
     // Each picture: 32 frames in, 60 shown, 32 out, three blank frames.
     ASSERT_GE(changes.size(), 4u);
-    // The first picture has no frame of state 6 before it.
-    EXPECT_EQ(changes[0], (std::pair<uint32_t, int>{126, 1}));
-    EXPECT_EQ(changes[1], (std::pair<uint32_t, int>{254, 2}));
-    EXPECT_EQ(changes[2], (std::pair<uint32_t, int>{382, 3}));
+    // The first picture has no frame of state 6 before it; the title opens
+    // with menu.pre_delay[0] = 5 white frames.
+    constexpr uint32_t pre = 5;
+    EXPECT_EQ(changes[0], (std::pair<uint32_t, int>{pre + 126, 1}));
+    EXPECT_EQ(changes[1], (std::pair<uint32_t, int>{pre + 254, 2}));
+    EXPECT_EQ(changes[2], (std::pair<uint32_t, int>{pre + 382, 3}));
     // One frame of state 6; Enter on the 16th frame in (the fade is below
     // 0x8000 then); 16 frames back to white, where the slideshow jumps to
     // its blank frames (3 in the same frame, 4, then 5 changes the picture).
-    EXPECT_EQ(changes[3], (std::pair<uint32_t, int>{382 + 1 + 16 + 16 + 2, 0}));
+    EXPECT_EQ(changes[3], (std::pair<uint32_t, int>{pre + 382 + 1 + 16 + 16 + 2, 0}));
     EXPECT_EQ(changes.size(), 4u);
     EXPECT_EQ(SoundCalls(trace_), (std::vector<std::string>{"PlayMusic(12,1024,1024)", "PlaySfx(0)",
                                                             "PlaySfxOnSlot(0,0)", "FadeOutMusic(0,32)"}));

@@ -538,6 +538,7 @@ TEST_F(LevelRunFlow, SetUpRestartAndAfterLoopWithTheirValues)
 {
     GameTweak.after_delay = 15;
     GameTweak.show_ltar = 1; // the title card at the load, the ready card after the lost life
+    DebugMenu.showLtar = 1;  // the menu's switch, copied into game.show_ltar every frame
     LevelTweak.bg_speed2[0] = 256;
     LevelTweak.bg_speed4_self[0] = 3;
     g_script.assign(60, 0);

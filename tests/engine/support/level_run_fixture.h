@@ -74,6 +74,20 @@ protected:
         Modules.devKeysAndDebugMenu.fn = DefaultGameModules().devKeysAndDebugMenu.fn;
         SetStepObserver(nullptr);
         Modules.pauseMenu.fn = [] { return 0; };
+        // The screens run frame loops of their own (tests/screens); here only
+        // the level run's flow around them is looked at.
+        Modules.levelTitleCard.fn = [](int) {};
+        Modules.readyCard.fn = [](int) {};
+        Modules.continueScreen.fn = [] {};
+        Modules.stageClearScreen.fn = [] {};
+        Modules.gameOverSequence.fn = [] {};
+        Modules.drawDebugMenu.fn = [] {};
+        Modules.holdFrames.fn = [](int32_t frames) {
+            for (int32_t i = 0; i < frames; ++i) {
+                TraceCall("UpdateMusic");
+                UpdateMusic();
+            }
+        };
         Ship.lives = 2;
         Ship.continues = 1;
         BossScrollStop = 0;
