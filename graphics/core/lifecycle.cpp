@@ -473,6 +473,8 @@ void QVD_Init()
     if (s.initialised) {
         return;
     }
+    // The parts' hooks in their fixed order, whatever the link order was.
+    RegisterLibrarySubsystems();
     s.title.Assign("");
     s.device.reset();
     RenderLibraryInit();
