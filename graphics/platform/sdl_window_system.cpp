@@ -4,12 +4,19 @@
 #include <atomic>
 
 #include "Exception.h"
+#include "platform/sdl_event_wait.h"
 
 namespace qvd::platform {
 
 namespace {
 
 std::atomic<SdlEventObserver> g_observer{nullptr};
+
+// The library thread's longest sleep when events cannot be waited for (no
+// descriptor, or open joysticks, which SDL reads by polling), and when they
+// can (a pass now and then keeps the screen saver held off).
+constexpr int kPollingWaitMs = 4;
+constexpr int kEventWaitMs = 1000;
 
 uint32_t ButtonsOfSdlMask(uint32_t mask)
 {
@@ -128,6 +135,10 @@ public:
         }
         SDL_SetCursor(SDL_GetDefaultCursor());
 
+        const char* driver = SDL_GetCurrentVideoDriver();
+        no_events_ = driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+        event_fd_ = SdlWindowEventFd(window_);
+
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ != nullptr) {
             // Scaled to the window with the aspect kept (bars where it differs).
@@ -151,6 +162,8 @@ public:
         }
         texture_width_ = 0;
         texture_height_ = 0;
+        event_fd_ = -1;
+        no_events_ = false;
     }
 
     bool HasWindow() const override { return window_ != nullptr; }
@@ -207,6 +220,32 @@ public:
                 break;
             }
         }
+    }
+
+    bool PrepareWait(int& fd, int& timeout_ms) override
+    {
+        fd = -1;
+        timeout_ms = -1;
+        if (window_ == nullptr) {
+            return true;
+        }
+        // Events read off the connection by the last pass's other calls
+        // wait in the queue, where the descriptor does not show them.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return false;
+        }
+        const bool joysticks = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0;
+        if (no_events_ && !joysticks) {
+            return true;  // a driver with no input: only commands and frames
+        }
+        if (event_fd_ >= 0 && !joysticks) {
+            fd = event_fd_;
+            timeout_ms = kEventWaitMs;
+        } else {
+            timeout_ms = kPollingWaitMs;
+        }
+        return true;
     }
 
     void Present(const uint32_t* pixels, int width, int height, int pitch) override
@@ -319,6 +358,8 @@ private:
     int height_ = 0;
     int texture_width_ = 0;
     int texture_height_ = 0;
+    int event_fd_ = -1;       // readable when the window's events arrive
+    bool no_events_ = false;  // a video driver that has no input
 };
 
 }  // namespace
