@@ -49,6 +49,12 @@ public:
         }
         // The program keeps its own Ctrl+C; the library minimises only in full screen.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Frames are presented at their own size: through the window's own
+        // surface (shared memory under X11), not a texture on a 3D renderer,
+        // which without a graphics processor is a software 3D rasterizer
+        // costing several times the copy. A render driver the user names
+        // (SDL_RENDER_DRIVER) is used instead.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw Exception(
@@ -139,7 +145,10 @@ public:
         no_events_ = driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
         event_fd_ = SdlWindowEventFd(window_);
 
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        const char* render_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (render_driver != nullptr && render_driver[0] != '\0') {
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        }
         if (renderer_ != nullptr) {
             // Scaled to the window with the aspect kept (bars where it differs).
             SDL_RenderSetLogicalSize(renderer_, width_, height_);
@@ -260,6 +269,10 @@ public:
                 }
                 texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, width, height);
+                if (texture_ != nullptr) {
+                    // The frame is opaque: copied, not blended.
+                    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+                }
                 texture_width_ = width;
                 texture_height_ = height;
                 SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -323,11 +336,28 @@ public:
     }
 
 private:
-    // Without a renderer: a scaled blit onto the window's own surface.
+    // Without a renderer: onto the window's own surface, row by row when the
+    // surface has the frame's size and layout, else with a scaled blit.
     void PresentToWindowSurface(const uint32_t* pixels, int width, int height, int pitch)
     {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target == nullptr) {
+            return;
+        }
+        const uint32_t layout = target->format->format;
+        if (target->w == width && target->h == height &&
+            (layout == SDL_PIXELFORMAT_RGB888 || layout == SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+                return;
+            }
+            for (int y = 0; y < height; ++y) {
+                SDL_memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch,
+                           pixels + static_cast<ptrdiff_t>(y) * pitch, static_cast<size_t>(width) * 4);
+            }
+            if (SDL_MUSTLOCK(target)) {
+                SDL_UnlockSurface(target);
+            }
+            SDL_UpdateWindowSurface(window_);
             return;
         }
         SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -335,6 +365,7 @@ private:
         if (frame == nullptr) {
             return;
         }
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);  // opaque: copied, not blended
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         // The largest rectangle of the frame's aspect that fits, centred.
         SDL_Rect dst{0, 0, target->w, target->h};

@@ -96,7 +96,7 @@ struct Device::Impl {
     // Pixels (bounding-box area) a scene needs for each thread it wakes:
     // about a tenth of a millisecond of drawing on one thread, several times
     // what waking a helper costs.
-    static constexpr int64_t kPixelsPerThread = 160 * 1024;
+    static constexpr int64_t kPixelsPerThread = 512 * 1024;
     static constexpr int kMinBandRows = 8;
     // Even, so that the two triangles of a quad rarely fall into two chunks.
     static constexpr uint32_t kChunkPrimitives = 32;

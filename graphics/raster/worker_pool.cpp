@@ -64,7 +64,8 @@ int WorkerPool::ParkedHelpers() const
 
 void WorkerPool::Wake(Slot& slot)
 {
-    if (slot.parked.load()) {
+    // The waker lowers the flag, so that a helper is woken once per park.
+    if (slot.parked.exchange(false)) {
         slot.wake.fetch_add(1);
         slot.wake.notify_one();
         wakeups_.fetch_add(1, std::memory_order_relaxed);
@@ -134,7 +135,8 @@ bool WorkerPool::WaitForJob(Slot* slot, uint32_t seen)
     }
     // Park. The wake count is read before the parked flag is raised, and the
     // job is checked after: either Run sees the flag and bumps the count, or
-    // the helper sees the job.
+    // the helper sees the job (a bump it then leaves unread only makes the
+    // next park's token newer).
     for (;;) {
         const uint32_t token = slot->wake.load();
         slot->parked.store(true);

@@ -38,7 +38,7 @@ public:
     void Run(const std::function<void(int)>& job, int tasks, int threads = 0);
 
     // Times helpers were woken from their parked state, and the helpers
-    // parked now (for tests).
+    // parked now and not yet woken (for tests).
     uint64_t Wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
     int ParkedHelpers() const;
 
