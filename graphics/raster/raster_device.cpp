@@ -94,8 +94,8 @@ struct Device::Impl {
 
     static constexpr int kBandsPerWorker = 3;
     // Pixels (bounding-box area) a scene needs for each thread it wakes:
-    // about a tenth of a millisecond of drawing on one thread, several times
-    // what waking a helper costs.
+    // about a tenth of a millisecond of the busy frame's drawing on one
+    // thread, many times what waking and binning for a helper cost.
     static constexpr int64_t kPixelsPerThread = 512 * 1024;
     static constexpr int kMinBandRows = 8;
     // Even, so that the two triangles of a quad rarely fall into two chunks.
