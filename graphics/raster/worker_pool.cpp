@@ -17,8 +17,11 @@ namespace {
 // How long a helper spins for the next job before it parks: enough for a
 // job that follows straight on (the flushes of one frame that come back to
 // back), far too short to hold a core between frames. A parked helper costs
-// nothing until it is woken.
-constexpr auto kHelperSpin = std::chrono::microseconds(20);
+// nothing until it is woken. While jobs keep the pool busy more than half
+// the time (frame after frame of heavy drawing), the gaps are shorter than
+// the jobs, and helpers spin longer rather than pay a wake-up per job.
+constexpr int kHelperSpinMicroseconds = WorkerPool::kIdleSpinMicroseconds;
+constexpr int kBusyHelperSpinMicroseconds = 250;
 // How long the caller spins for the helpers' last tasks before it sleeps;
 // the wait is bounded by the longest task, so it rarely runs out.
 constexpr auto kCallerSpin = std::chrono::microseconds(50);
@@ -130,7 +133,7 @@ void WorkerPool::RunTasks(uint32_t gen)
 bool WorkerPool::WaitForJob(Slot* slot, uint32_t seen)
 {
     auto ready = [&] { return stopping_.load() || Generation(state_.load()) != seen; };
-    if (SpinFor(kHelperSpin, ready)) {
+    if (SpinFor(std::chrono::microseconds(spin_microseconds_.load(std::memory_order_relaxed)), ready)) {
         return !stopping_.load();
     }
     // Park. The wake count is read before the parked flag is raised, and the
@@ -185,6 +188,16 @@ void WorkerPool::Run(const std::function<void(int)>& job, int tasks, int threads
         }
         return;
     }
+    // The share of time the pool is busy, from this job's gap and the last
+    // job's length, decides how long helpers spin after it.
+    const auto start = std::chrono::steady_clock::now();
+    if (last_end_.time_since_epoch().count() != 0) {
+        const double gap = std::chrono::duration<double>(start - last_end_).count();
+        const double busy = last_length_ / (last_length_ + gap + 1e-9);
+        duty_ = 0.75 * duty_ + 0.25 * busy;
+        spin_microseconds_.store(duty_ > 0.5 ? kBusyHelperSpinMicroseconds : kHelperSpinMicroseconds,
+                                 std::memory_order_relaxed);
+    }
     job_.store(&job);
     done_.store(0);
     const uint32_t gen = Generation(state_.load()) + 1;
@@ -204,6 +217,8 @@ void WorkerPool::Run(const std::function<void(int)>& job, int tasks, int threads
         caller_waiting_.store(false);
     }
     job_.store(nullptr);
+    last_end_ = std::chrono::steady_clock::now();
+    last_length_ = std::chrono::duration<double>(last_end_ - start).count();
 }
 
 }  // namespace qvd::raster::detail

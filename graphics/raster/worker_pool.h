@@ -6,12 +6,13 @@
 // Run returns as soon as the tasks are done, whether or not every helper has
 // woken up: a helper that arrives late finds nothing left and waits for the
 // next job. After a job a helper spins only briefly (enough for a job that
-// follows at once) and then parks until it is woken; Run wakes only as many
-// parked helpers as the job asks for, so a small job does not rouse the
-// whole pool.
+// follows at once; longer while jobs keep the pool busy more than half the
+// time) and then parks until it is woken; Run wakes only as many parked
+// helpers as the job asks for, so a small job does not rouse the whole pool.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,9 @@ namespace qvd::raster::detail {
 
 class WorkerPool {
 public:
+    // A helper's spin after a job while the pool is mostly idle.
+    static constexpr int kIdleSpinMicroseconds = 20;
+
     WorkerPool() = default;
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -67,6 +71,12 @@ private:
     std::atomic<bool> caller_waiting_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<uint64_t> wakeups_{0};
+    std::atomic<int> spin_microseconds_{kIdleSpinMicroseconds};
+    // The caller's record of recent jobs: when the last ended, how long it
+    // took, and the smoothed share of time the pool was busy.
+    std::chrono::steady_clock::time_point last_end_{};
+    double last_length_ = 0;
+    double duty_ = 0;
 };
 
 }  // namespace qvd::raster::detail
