@@ -36,15 +36,36 @@ BusyScene& Scene()
     return scene;
 }
 
-// ms per frame of every repetition, by side.
-std::map<std::string, std::vector<double>>& Results()
+// ms per frame of every run, by side, with the run's iteration count: the
+// library also calls a benchmark with fewer iterations while it finds the
+// count its repetitions then all use.
+struct Run {
+    int64_t iterations;
+    double ms;
+};
+
+std::map<std::string, std::vector<Run>>& Results()
 {
-    static std::map<std::string, std::vector<double>> results;
+    static std::map<std::string, std::vector<Run>> results;
     return results;
 }
 
-double Median(std::vector<double> v)
+// The median over the repetitions (the runs with the final iteration count).
+double Median(const std::vector<Run>& runs, size_t* repetitions = nullptr)
 {
+    int64_t most = 0;
+    for (const Run& r : runs) {
+        most = std::max(most, r.iterations);
+    }
+    std::vector<double> v;
+    for (const Run& r : runs) {
+        if (r.iterations == most) {
+            v.push_back(r.ms);
+        }
+    }
+    if (repetitions != nullptr) {
+        *repetitions = v.size();
+    }
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -98,7 +119,8 @@ void BM_RasterBusyFrame(benchmark::State& state)
         std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(times.size() / 2), times.end());
         state.counters["median_ms"] = times[times.size() / 2] * 1000.0;
     }
-    Results()[workers == 1 ? "raster_1" : workers == kDefaultWorkers ? "raster_default" : "raster_all"].push_back(ms);
+    Results()[workers == 1 ? "raster_1" : workers == kDefaultWorkers ? "raster_default" : "raster_all"].push_back(
+        {static_cast<int64_t>(state.iterations()), ms});
 }
 
 // Premultiplied copy of an ARGB image as a pixman image (kept alive with it).
@@ -216,7 +238,7 @@ void BM_PixmanBusyFrame(benchmark::State& state)
     }
     const double ms = seconds * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["ms_per_frame"] = ms;
-    Results()["pixman"].push_back(ms);
+    Results()["pixman"].push_back({static_cast<int64_t>(state.iterations()), ms});
 }
 
 // One busy frame on each side from black; true when every channel of every
@@ -275,12 +297,13 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     auto& r = Results();
     if (!r["raster_1"].empty() && !r["raster_default"].empty() && !r["pixman"].empty()) {
-        const double one = Median(r["raster_1"]);
+        size_t repetitions = 0;
+        const double one = Median(r["raster_1"], &repetitions);
         const double standard = Median(r["raster_default"]);
         const double pixman = Median(r["pixman"]);
         std::printf("busy frame 640x480, median of %zu repetitions: raster 1 worker %.3f ms, raster default (up to "
                     "%d threads) %.3f ms, pixman %.3f ms\n",
-                    r["raster_1"].size(), one, std::min(AllCores(), 8), standard, pixman);
+                    repetitions, one, std::min(AllCores(), 8), standard, pixman);
         std::printf("ratio pixman / raster: %.2f (1 worker), %.2f (default)\n", pixman / one, pixman / standard);
         if (!r["raster_all"].empty()) {
             const double all = Median(r["raster_all"]);
