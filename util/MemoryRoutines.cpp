@@ -579,7 +579,14 @@ ZARN_AVX512 ZARN_KERNEL inline void Avx512FillPattern(uint8_t* d, size_t filled,
     // store operations as the processor splits one 64-byte store into, so
     // 64 bytes cost no more than one register's worth.
     if (__builtin_expect(filled - 32 <= 32, 1)) {
-        FillEnds<V256, 1>(d, end, p);
+        // In ymm16, which the upper-state clearing at the return does not
+        // cover, so the short fill pays for none.
+        asm volatile("vpbroadcastd %k[p], %%ymm16\n\t"
+                     "vmovdqu32 %%ymm16, (%[d])\n\t"
+                     "vmovdqu32 %%ymm16, -32(%[e])"
+                     :
+                     : [p] "r"(p), [d] "r"(d), [e] "r"(end)
+                     : "xmm16", "memory");
         return;
     }
     // 65-128 bytes (rows of 17 to 32 pixels) run straight through.
@@ -644,7 +651,7 @@ bool HasAvx2() {
 
 bool HasAvx512() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 
 bool HasFastStrings() {
