@@ -575,15 +575,27 @@ ZARN_AVX512 ZARN_KERNEL __attribute__((noinline)) void Avx512FillLarge(uint8_t* 
 
 ZARN_AVX512 ZARN_KERNEL inline void Avx512FillPattern(uint8_t* d, size_t filled, uint32_t p) {
     uint8_t* const end = d + filled;
-    // 64-128 bytes (rows of 16 to 32 pixels) run straight through.
-    if (__builtin_expect(filled - 64 <= 64, 1)) {
+    // 32-64 bytes (rows of 8 to 16 pixels) with two 32-byte stores: as many
+    // store operations as the processor splits one 64-byte store into, so
+    // 64 bytes cost no more than one register's worth.
+    if (__builtin_expect(filled - 32 <= 32, 1)) {
+        // In ymm16, which the upper-state clearing at the return does not
+        // cover, so the short fill pays for none.
+        asm volatile("vpbroadcastd %k[p], %%ymm16\n\t"
+                     "vmovdqu32 %%ymm16, (%[d])\n\t"
+                     "vmovdqu32 %%ymm16, -32(%[e])"
+                     :
+                     : [p] "r"(p), [d] "r"(d), [e] "r"(end)
+                     : "xmm16", "memory");
+        return;
+    }
+    // 65-128 bytes (rows of 17 to 32 pixels) run straight through.
+    if (__builtin_expect(filled - 65 <= 63, 1)) {
         FillEnds<V512, 1>(d, end, p);
         return;
     }
-    if (__builtin_expect(filled < 64, 1)) {
-        if (filled >= 32) {
-            FillEnds<V256, 1>(d, end, p);
-        } else if (filled >= 16) {
+    if (__builtin_expect(filled < 32, 1)) {
+        if (filled >= 16) {
             FillEnds<V128, 1>(d, end, p);
         } else {
             FillSmall(d, filled, p);
@@ -639,7 +651,7 @@ bool HasAvx2() {
 
 bool HasAvx512() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 
 bool HasFastStrings() {

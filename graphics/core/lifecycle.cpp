@@ -344,6 +344,19 @@ void LibraryPass()
     }
 }
 
+// Before the library thread sleeps: what to wait on besides commands and
+// frames. Without a window nothing else can arrive.
+bool PrepareLibraryWait(int& fd, int& timeout_ms)
+{
+    WindowSystem* ws = State().window_system.get();
+    if (ws == nullptr || !ws->HasWindow()) {
+        fd = -1;
+        timeout_ms = -1;
+        return true;
+    }
+    return ws->PrepareWait(fd, timeout_ms);
+}
+
 // ---- Caller's side -------------------------------------------------------
 
 void FillFormatTables()
@@ -371,7 +384,7 @@ const QVD_Screen* OpenVideoMode(const QVD_VideoMode& mode, uint32_t flags)
             s.cursor_shown = true;
             s.device_lost = kDeviceOk;
         }
-        s.thread.Start(ExecuteCommand, LibraryPass);
+        s.thread.Start(ExecuteCommand, LibraryPass, PrepareLibraryWait);
     }
     s.thread.Call(kCommandOpen);
     if (s.device == nullptr) {
@@ -423,7 +436,11 @@ void SetInputMousePosition(int32_t x, int32_t y)
 
 void SetWindowSystemFactory(WindowSystemFactory factory) { g_window_system_factory = factory; }
 void SetDeviceFactoryForTesting(DeviceFactory factory) { g_device_factory = factory; }
-void SimulateDeviceNotReset() { State().simulate_not_reset.store(true); }
+void SimulateDeviceNotReset()
+{
+    State().simulate_not_reset.store(true);
+    State().thread.Wake();
+}
 
 void SyncWithLibraryThread()
 {
@@ -473,6 +490,8 @@ void QVD_Init()
     if (s.initialised) {
         return;
     }
+    // The parts' hooks in their fixed order, whatever the link order was.
+    RegisterLibrarySubsystems();
     s.title.Assign("");
     s.device.reset();
     RenderLibraryInit();

@@ -1,28 +1,78 @@
 #include "core/subsystems.h"
 
+#include <algorithm>
+
+#include "Exception.h"
+
 namespace qvd::core {
 
 namespace {
 
-constexpr int kMaxSubsystems = 16;
-// Constant-initialised, so registration from other files' static objects is
-// safe in any order.
+using PartFn = const SubsystemHooks& (*)();
+
+// The library's parts in the order their hooks run: the surfaces' pools
+// first, then fonts, the input state, and the SDL backend below it.
+constexpr PartFn kLibraryParts[] = {SurfaceSubsystem, FontSubsystem, InputSubsystem, SdlInputSubsystem};
+constexpr int kLibraryPartCount = static_cast<int>(sizeof(kLibraryParts) / sizeof(kLibraryParts[0]));
+
+// The table the hooks run from, and the records added for the next QVD_Init.
 const SubsystemHooks* g_hooks[kMaxSubsystems];
 int g_count;
+const SubsystemHooks* g_added[kMaxSubsystems];
+int g_added_count;
+
+[[noreturn]] void ThrowTooMany() { throw InternalException("QVD: too many subsystems registered"); }
+
+void Remove(const SubsystemHooks** table, int& count, const SubsystemHooks* hooks)
+{
+    const SubsystemHooks** end = std::remove(table, table + count, hooks);
+    count = static_cast<int>(end - table);
+}
 
 }  // namespace
 
-bool RegisterSubsystem(const SubsystemHooks* hooks)
+void RegisterLibrarySubsystems()
 {
+    static_assert(kLibraryPartCount <= kMaxSubsystems);
+    if (kLibraryPartCount + g_added_count > kMaxSubsystems) {
+        ThrowTooMany();
+    }
+    g_count = 0;
+    for (PartFn part : kLibraryParts) {
+        g_hooks[g_count++] = &part();
+    }
+    for (int i = 0; i < g_added_count; ++i) {
+        g_hooks[g_count++] = g_added[i];
+    }
+}
+
+void AddSubsystem(const SubsystemHooks* hooks)
+{
+    if (hooks == nullptr) {
+        throw InternalException("QVD: null subsystem registered");
+    }
+    if (std::find(g_added, g_added + g_added_count, hooks) != g_added + g_added_count) {
+        return;
+    }
+    if (kLibraryPartCount + g_added_count >= kMaxSubsystems) {
+        ThrowTooMany();
+    }
+    g_added[g_added_count++] = hooks;
+}
+
+void RemoveSubsystem(const SubsystemHooks* hooks)
+{
+    Remove(g_added, g_added_count, hooks);
+    Remove(g_hooks, g_count, hooks);
+}
+
+std::vector<const char*> RegisteredSubsystemNames()
+{
+    std::vector<const char*> names;
     for (int i = 0; i < g_count; ++i) {
-        if (g_hooks[i] == hooks) {
-            return true;
-        }
+        names.push_back(g_hooks[i]->name != nullptr ? g_hooks[i]->name : "");
     }
-    if (hooks != nullptr && g_count < kMaxSubsystems) {
-        g_hooks[g_count++] = hooks;
-    }
-    return true;
+    return names;
 }
 
 #define QVD_RUN_HOOKS(member)                          \

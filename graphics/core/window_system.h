@@ -72,6 +72,17 @@ public:
 
     // Collects the waiting events.
     virtual void Pump(std::vector<WindowEvent>& events) = 0;
+    // Before the library thread sleeps between passes: fd is a descriptor
+    // that becomes readable when new events arrive (-1: none), timeout_ms the
+    // longest sleep before the next pass (-1: until a command or a frame).
+    // Returns false when events already wait (the thread does not sleep).
+    // The default suits a system whose events come only with a pass.
+    virtual bool PrepareWait(int& fd, int& timeout_ms)
+    {
+        fd = -1;
+        timeout_ms = -1;
+        return true;
+    }
     // Shows a frame (0xAARRGGBB pixels, pitch in pixels) scaled to the
     // window with its aspect kept.
     virtual void Present(const uint32_t* pixels, int width, int height, int pitch) = 0;

@@ -48,8 +48,6 @@ const core::SubsystemHooks kHooks = [] {
     return h;
 }();
 
-[[maybe_unused]] const bool g_registered = core::RegisterSubsystem(&kHooks);
-
 }  // namespace
 
 void ThrowCreateFont(uint32_t code) { throw Exception("QVD: Create font", code); }
@@ -208,3 +206,5 @@ void QVD_FreeFont(QVD_Font* font)
         delete font;
     }
 }
+
+const qvd::core::SubsystemHooks& qvd::core::FontSubsystem() { return qvd::font::kHooks; }

@@ -49,8 +49,6 @@ const core::SubsystemHooks kHooks = [] {
     return h;
 }();
 
-[[maybe_unused]] const bool g_registered = core::RegisterSubsystem(&kHooks);
-
 }  // namespace
 
 void SetInputSource(InputSource* source) { g_source = source; }
@@ -106,3 +104,5 @@ uint32_t QVD_GetInputCapabilities()
     qvd::MutexLock lock(m);
     return State().Capabilities();
 }
+
+const qvd::core::SubsystemHooks& qvd::core::InputSubsystem() { return qvd::input::kHooks; }

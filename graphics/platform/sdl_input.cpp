@@ -372,8 +372,6 @@ const core::SubsystemHooks kHooks = [] {
     return h;
 }();
 
-[[maybe_unused]] const bool g_registered = core::RegisterSubsystem(&kHooks);
-
 }  // namespace
 
 int32_t JoystickAxisOfSdl(int16_t value)
@@ -399,3 +397,5 @@ namespace qvd::input {
 InputSource& SdlInputSource() { return platform::Backend(); }
 
 }  // namespace qvd::input
+
+const qvd::core::SubsystemHooks& qvd::core::SdlInputSubsystem() { return qvd::platform::kHooks; }

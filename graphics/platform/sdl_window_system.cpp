@@ -4,12 +4,19 @@
 #include <atomic>
 
 #include "Exception.h"
+#include "platform/sdl_event_wait.h"
 
 namespace qvd::platform {
 
 namespace {
 
 std::atomic<SdlEventObserver> g_observer{nullptr};
+
+// The library thread's longest sleep when events cannot be waited for (no
+// descriptor, or open joysticks, which SDL reads by polling), and when they
+// can (a pass now and then keeps the screen saver held off).
+constexpr int kPollingWaitMs = 4;
+constexpr int kEventWaitMs = 1000;
 
 uint32_t ButtonsOfSdlMask(uint32_t mask)
 {
@@ -42,14 +49,15 @@ public:
         }
         // The program keeps its own Ctrl+C; the library minimises only in full screen.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Frames are presented at their own size: through the window's own
+        // surface (shared memory under X11), not a texture on a 3D renderer,
+        // which without a graphics processor is a software 3D rasterizer
+        // costing several times the copy. A render driver the user names
+        // (SDL_RENDER_DRIVER) is used instead. No GL driver is loaded for the
+        // copy, so none is unloaded at the end leaving blocks of its own
+        // behind for the leak check.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        // Frames are drawn in memory, so they reach the window through SDL's
-        // software renderer and the window's own surface: no GL driver is
-        // loaded for a plain copy, and none is unloaded at the end leaving
-        // blocks of its own behind for the leak check. The environment's
-        // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win.
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw Exception(
                 "Couldn't create Direct3D context. Is DirectX9 (or above) correctly installed?");
@@ -135,7 +143,14 @@ public:
         }
         SDL_SetCursor(SDL_GetDefaultCursor());
 
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        no_events_ = driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+        event_fd_ = SdlWindowEventFd(window_);
+
+        const char* render_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (render_driver != nullptr && render_driver[0] != '\0') {
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        }
         if (renderer_ != nullptr) {
             // Scaled to the window with the aspect kept (bars where it differs).
             SDL_RenderSetLogicalSize(renderer_, width_, height_);
@@ -158,6 +173,8 @@ public:
         }
         texture_width_ = 0;
         texture_height_ = 0;
+        event_fd_ = -1;
+        no_events_ = false;
     }
 
     bool HasWindow() const override { return window_ != nullptr; }
@@ -216,6 +233,32 @@ public:
         }
     }
 
+    bool PrepareWait(int& fd, int& timeout_ms) override
+    {
+        fd = -1;
+        timeout_ms = -1;
+        if (window_ == nullptr) {
+            return true;
+        }
+        // Events read off the connection by the last pass's other calls
+        // wait in the queue, where the descriptor does not show them.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return false;
+        }
+        const bool joysticks = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0;
+        if (no_events_ && !joysticks) {
+            return true;  // a driver with no input: only commands and frames
+        }
+        if (event_fd_ >= 0 && !joysticks) {
+            fd = event_fd_;
+            timeout_ms = kEventWaitMs;
+        } else {
+            timeout_ms = kPollingWaitMs;
+        }
+        return true;
+    }
+
     void Present(const uint32_t* pixels, int width, int height, int pitch) override
     {
         if (window_ == nullptr || pixels == nullptr || width <= 0 || height <= 0) {
@@ -228,6 +271,10 @@ public:
                 }
                 texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, width, height);
+                if (texture_ != nullptr) {
+                    // The frame is opaque: copied, not blended.
+                    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+                }
                 texture_width_ = width;
                 texture_height_ = height;
                 SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -291,11 +338,28 @@ public:
     }
 
 private:
-    // Without a renderer: a scaled blit onto the window's own surface.
+    // Without a renderer: onto the window's own surface, row by row when the
+    // surface has the frame's size and layout, else with a scaled blit.
     void PresentToWindowSurface(const uint32_t* pixels, int width, int height, int pitch)
     {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target == nullptr) {
+            return;
+        }
+        const uint32_t layout = target->format->format;
+        if (target->w == width && target->h == height &&
+            (layout == SDL_PIXELFORMAT_RGB888 || layout == SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+                return;
+            }
+            for (int y = 0; y < height; ++y) {
+                SDL_memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch,
+                           pixels + static_cast<ptrdiff_t>(y) * pitch, static_cast<size_t>(width) * 4);
+            }
+            if (SDL_MUSTLOCK(target)) {
+                SDL_UnlockSurface(target);
+            }
+            SDL_UpdateWindowSurface(window_);
             return;
         }
         SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -303,6 +367,7 @@ private:
         if (frame == nullptr) {
             return;
         }
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);  // opaque: copied, not blended
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         // The largest rectangle of the frame's aspect that fits, centred.
         SDL_Rect dst{0, 0, target->w, target->h};
@@ -326,6 +391,8 @@ private:
     int height_ = 0;
     int texture_width_ = 0;
     int texture_height_ = 0;
+    int event_fd_ = -1;       // readable when the window's events arrive
+    bool no_events_ = false;  // a video driver that has no input
 };
 
 }  // namespace

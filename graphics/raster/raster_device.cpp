@@ -85,11 +85,18 @@ struct Device::Impl {
     bool fast_path = true;
     bool simd = true;
     detail::WorkerPool pool;
+    // Threads chosen per scene from its pixel work (the default), or always
+    // all of the pool's.
+    bool automatic_workers = true;
     // Binned chunks of the scene being executed (kept to reuse their storage).
     std::vector<detail::ChunkBins> chunks;
     std::vector<std::atomic<bool>> ready;  // per chunk: set up and binned
 
     static constexpr int kBandsPerWorker = 3;
+    // Pixels (bounding-box area) a scene needs for each thread it wakes:
+    // about a tenth of a millisecond of the busy frame's drawing on one
+    // thread, many times what waking and binning for a helper cost.
+    static constexpr int64_t kPixelsPerThread = 512 * 1024;
     static constexpr int kMinBandRows = 8;
     // Even, so that the two triangles of a quad rarely fall into two chunks.
     static constexpr uint32_t kChunkPrimitives = 32;
@@ -150,13 +157,61 @@ struct Device::Impl {
 
     // Bands of rows, taken by the workers in turn. Any split gives the same
     // pixels; a few more bands than workers even out the load.
-    int BandCount() const
+    int BandCount(int workers) const
     {
-        const int workers = pool.Count();
         if (workers == 1) {
             return 1;
         }
         return std::max(1, std::min({workers * kBandsPerWorker, height / kMinBandRows, 4096}));
+    }
+
+    // The threads worth waking for a scene: its pixel work (clears by their
+    // target, primitives by their bounding boxes clipped to the scissor)
+    // over kPixelsPerThread, at least 1, at most the pool's.
+    int ThreadsFor(const Command* first, size_t count) const
+    {
+        const int most = pool.Count();
+        const int64_t enough = kPixelsPerThread * most;
+        int64_t pixels = 0;
+        for (size_t k = 0; k < count && pixels < enough; ++k) {
+            const Command& c = first[k];
+            const DrawState& st = c.state;
+            if (c.type == Command::kClear) {
+                pixels += static_cast<int64_t>(st.width) * st.height;
+                continue;
+            }
+            const int per = c.primitive == Primitive::TriangleList ? 3 : 2;
+            const uint32_t vend = c.min_vertex + c.num_vertices;
+            for (uint32_t prim = 0; prim < c.count && pixels < enough; ++prim) {
+                const uint16_t* idx = c.indices + c.start_index + static_cast<size_t>(prim) * per;
+                float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+                bool valid = true;
+                for (int v = 0; v < per; ++v) {
+                    if (idx[v] < c.min_vertex || idx[v] >= vend) {
+                        valid = false;
+                        break;
+                    }
+                    const Vertex& p = c.vertices[idx[v]];
+                    x0 = v == 0 ? p.x : std::min(x0, p.x);
+                    x1 = v == 0 ? p.x : std::max(x1, p.x);
+                    y0 = v == 0 ? p.y : std::min(y0, p.y);
+                    y1 = v == 0 ? p.y : std::max(y1, p.y);
+                }
+                if (!valid) {
+                    continue;
+                }
+                const float w = std::min(x1, static_cast<float>(st.sc_right)) -
+                                std::max(x0, static_cast<float>(st.sc_left));
+                const float h = std::min(y1, static_cast<float>(st.sc_bottom)) -
+                                std::max(y0, static_cast<float>(st.sc_top));
+                if (w > 0 && h > 0) {  // false for NaN as well
+                    // A triangle covers about half its box; a line about its length.
+                    pixels += per == 3 ? static_cast<int64_t>(w * h * 0.5f) + 1
+                                       : static_cast<int64_t>(std::max(w, h)) + 1;
+                }
+            }
+        }
+        return static_cast<int>(std::clamp<int64_t>(pixels / kPixelsPerThread, 1, most));
     }
 
     // Spins until a chunk is set up; false when that takes much longer than a
@@ -189,13 +244,14 @@ struct Device::Impl {
     {
         const bool fast = fast_path;
         const bool vector = simd;
-        if (pool.Count() == 1) {
+        const int threads = pool.Count() == 1 ? 1 : automatic_workers ? ThreadsFor(first, count) : pool.Count();
+        if (threads == 1) {
             for (size_t k = 0; k < count; ++k) {
                 detail::ExecuteCommand(first[k], detail::Band{0, 1}, fast, vector);
             }
             return;
         }
-        const int bands = BandCount();
+        const int bands = BandCount(threads);
         size_t used = 0;
         auto add = [&](const Command* c, uint32_t begin, uint32_t end) {
             if (used == chunks.size()) {
@@ -258,7 +314,7 @@ struct Device::Impl {
                 detail::DrawChunkBand(bins[k], band, fast, vector);
             }
         };
-        pool.Run(job, setups + bands);
+        pool.Run(job, setups + bands, threads);
     }
 
     // Outside a scene a command runs at once; a clear alone runs on the
@@ -471,7 +527,8 @@ void Device::ClearTarget(const TargetView* target, bool colour, bool depth, uint
 
 void Device::SetWorkerCount(int count)
 {
-    impl_->pool.SetCount(count);
+    impl_->automatic_workers = count <= 0;
+    impl_->pool.SetCount(count <= 0 ? DefaultWorkers() : count);
 }
 
 int Device::WorkerCount() const

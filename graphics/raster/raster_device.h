@@ -156,8 +156,12 @@ public:
     // target, scissor and state as they are.
     void ClearTarget(const TargetView* target, bool colour, bool depth, uint32_t argb, float z);
 
-    // Worker threads that execute a scene (1 = the calling thread only).
+    // Worker threads that execute a scene: count for every scene (1 = the
+    // calling thread only), or 0 for the default: up to min(cores, 8), as
+    // many as the scene's pixel work is worth waking (a light scene runs on
+    // the calling thread alone). The pixels are the same in every case.
     void SetWorkerCount(int count);
+    // The most threads a scene may use.
     int WorkerCount() const;
     // Turns the fast path off, for tests that compare it with the general path.
     void SetFastPathEnabled(bool on);

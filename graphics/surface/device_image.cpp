@@ -96,7 +96,6 @@ void InitPoolsHook()
 }
 
 const qvd::core::SubsystemHooks kHooks = {"surfaces", InitPoolsHook, nullptr, nullptr, nullptr, nullptr};
-[[maybe_unused]] const bool kRegistered = qvd::core::RegisterSubsystem(&kHooks);
 
 } // namespace
 
@@ -159,3 +158,5 @@ void FillPixels(uint8_t* pixels, int32_t pitch, uint32_t width, uint32_t height,
 }
 
 } // namespace qvd::surface
+
+const qvd::core::SubsystemHooks& qvd::core::SurfaceSubsystem() { return qvd::surface::kHooks; }

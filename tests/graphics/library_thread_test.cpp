@@ -1,7 +1,11 @@
 // The library thread's synchronous commands.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "Exception.h"
@@ -111,6 +115,92 @@ TEST_F(LibraryThreadTest, EndJoinsTheThreadAndItCanStartAgain)
     thread_.Start(Execute, Pass);
     thread_.Call(3);
     EXPECT_EQ(g_executed, 1);
+}
+
+// A window system's wait: a pipe stands for its event connection.
+int g_event_pipe[2] = {-1, -1};
+std::atomic<int> g_waits{0};
+std::atomic<bool> g_events_waiting{false};
+
+bool WaitOnPipe(int& fd, int& timeout_ms)
+{
+    ++g_waits;
+    fd = g_event_pipe[0];
+    timeout_ms = -1;
+    return !g_events_waiting.load();
+}
+
+void PassDrainingThePipe()
+{
+    char c;
+    while (read(g_event_pipe[0], &c, 1) == 1) {
+    }
+    ++g_passes;
+}
+
+// Yields until the thread has made `passes` passes; false after a few seconds.
+bool WaitForPasses(int passes)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_passes.load() < passes) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class LibraryThreadWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe2(g_event_pipe, O_NONBLOCK), 0);
+        g_passes = 0;
+        g_waits = 0;
+        g_events_waiting = false;
+        thread_.Start(Execute, PassDrainingThePipe, WaitOnPipe);
+    }
+    void TearDown() override
+    {
+        if (thread_.Running()) {
+            thread_.Call(qvd::core::kCommandEnd);
+        }
+        close(g_event_pipe[0]);
+        close(g_event_pipe[1]);
+    }
+    LibraryThread thread_;
+};
+
+TEST_F(LibraryThreadWaitTest, ThePassesComeWithCommandsWakesAndEventsOnly)
+{
+    thread_.Call(qvd::core::kCommandSync);
+    const int after_sync = g_passes.load();
+    EXPECT_EQ(after_sync, 1);  // asleep until the command: no pass before it
+    // Each sync is one pass: nothing else wakes the thread in between.
+    thread_.Call(qvd::core::kCommandSync);
+    thread_.Call(qvd::core::kCommandSync);
+    EXPECT_EQ(g_passes.load(), after_sync + 2);
+    thread_.Wake();
+    ASSERT_TRUE(WaitForPasses(after_sync + 3));
+    // An event on the window's descriptor wakes it without a command.
+    ASSERT_EQ(write(g_event_pipe[1], "e", 1), 1);
+    ASSERT_TRUE(WaitForPasses(after_sync + 4));
+    thread_.Call(qvd::core::kCommandSync);
+    EXPECT_EQ(g_passes.load(), after_sync + 5);
+    EXPECT_EQ(thread_.Passes(), static_cast<uint64_t>(after_sync + 5));
+}
+
+TEST_F(LibraryThreadWaitTest, EventsAlreadyWaitingRunAPassAtOnce)
+{
+    thread_.Call(qvd::core::kCommandSync);
+    const int waits = g_waits.load();
+    g_events_waiting = true;  // from now on every wait finds events queued
+    thread_.Wake();
+    // The thread does not sleep while events wait: passes follow each other.
+    ASSERT_TRUE(WaitForPasses(g_passes.load() + 5));
+    EXPECT_GT(g_waits.load(), waits + 4);
+    g_events_waiting = false;
 }
 
 }  // namespace

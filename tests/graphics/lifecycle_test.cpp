@@ -9,6 +9,7 @@
 #include "core/library.h"
 #include "core/support.h"
 #include "frame_fixture.h"
+#include "input/scripted_input.h"
 #include "raster/raster_device.h"
 
 namespace {
@@ -396,6 +397,16 @@ TEST_F(LibraryTest, ClosingTheWindowDoesNothing)
 
 TEST_F(LibraryTest, CursorIsHiddenOverTheClientAreaOnly)
 {
+    // The rule reads the pointer that the input part reports.
+    qvd::input::ScriptedInput script;
+    qvd::input::SetInputSource(&script);
+    struct Restore {
+        ~Restore()
+        {
+            QVD_Quit();  // releases the script before it goes
+            qvd::input::SetInputSource(nullptr);
+        }
+    } restore;
     QVD_Init();
     OpenWindowed();
     struct Case {
@@ -409,8 +420,7 @@ TEST_F(LibraryTest, CursorIsHiddenOverTheClientAreaOnly)
     std::vector<bool> expected_calls;
     bool shown = true;  // the cursor starts shown
     for (const Case& c : cases) {
-        Window().SetPointer(c.x, c.y);
-        qvd::core::SyncWithLibraryThread();  // the window samples the pointer
+        script.SetMouse(c.x, c.y, 0);
         QVD_UpdateInput();                    // the input update reads it
         qvd::core::SyncWithLibraryThread();  // the library thread applies the rule
         EXPECT_EQ(qvd::core::GetWindowStateForTesting().cursor_shown, c.shown) << c.x << "," << c.y;

@@ -1,4 +1,5 @@
-// The SDL window system's reading of display formats.
+// The SDL window system's reading of display formats, and, under SDL's dummy
+// video driver, its present and what the library thread waits on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,30 +35,52 @@ TEST(SdlWindowSystem, DisplayFormatsMapToTheTwoListedFormats)
     }
 }
 
-TEST(SdlWindowSystem, FramesGoThroughTheSoftwareRendererWithoutGl)
+TEST(SdlWindowSystem, AFrameOfTheWindowsSizeIsCopiedOntoItsSurfaceRowByRow)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (std::getenv("SDL_RENDER_DRIVER") != nullptr || std::getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr) {
-        GTEST_SKIP() << "the environment picks the renderer";
-    }
     std::unique_ptr<qvd::core::WindowSystem> ws = qvd::core::CreateSdlWindowSystem();
     ws->Start();
-    ASSERT_NE(SDL_GetHint(SDL_HINT_RENDER_DRIVER), nullptr);
-    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software");
-    ASSERT_NE(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), nullptr);
-    EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
     qvd::core::WindowParams params;
     params.width = 64;
     params.height = 48;
-    params.title = "zarn";
     ws->OpenWindow(params);
-    SDL_Renderer* renderer = SDL_GetRenderer(static_cast<SDL_Window*>(ws->Handle()));
-    ASSERT_NE(renderer, nullptr);
-    SDL_RendererInfo info{};
-    ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
-    EXPECT_STREQ(info.name, "software");
-    std::vector<uint32_t> frame(64 * 48, 0xFF336699u);
-    ws->Present(frame.data(), 64, 48, 64);
+    // A frame with a wider pitch than its width; the padding must not show.
+    const int pitch = 70;
+    std::vector<uint32_t> frame(static_cast<size_t>(pitch) * 48, 0xFFFFFFFFu);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            frame[static_cast<size_t>(y) * pitch + x] = 0xFF000000u | static_cast<uint32_t>(y * 5) << 16 |
+                                                        static_cast<uint32_t>(x * 3) << 8 | static_cast<uint32_t>(x ^ y);
+        }
+    }
+    ws->Present(frame.data(), 64, 48, pitch);
+    SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SDL_Window*>(ws->Handle()));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 64);
+    ASSERT_EQ(surface->h, 48);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < 64; ++x) {
+            uint8_t r = 0, g = 0, b = 0;
+            SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+            const uint32_t shown = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+            wrong += shown != (frame[static_cast<size_t>(y) * pitch + x] & 0xFFFFFFu);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // The window's own events (shown, ...) wait: the thread must not sleep.
+    int fd = 0;
+    int timeout_ms = 0;
+    EXPECT_FALSE(ws->PrepareWait(fd, timeout_ms));
+    std::vector<qvd::core::WindowEvent> events;
+    ws->Pump(events);
+    // The dummy driver has no input: the library thread waits for commands
+    // and frames only, with no descriptor and no time limit.
+    EXPECT_TRUE(ws->PrepareWait(fd, timeout_ms));
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(timeout_ms, -1);
     ws->Stop();
 }
 

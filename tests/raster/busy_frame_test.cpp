@@ -50,6 +50,7 @@ TEST(BusyFrame, SameFrameForAnyWorkerCountAndWithoutTheFastPath)
     EXPECT_EQ(one, RenderBusy(scene, 3, true));
     EXPECT_EQ(one, RenderBusy(scene, 8, true));
     EXPECT_EQ(one, RenderBusy(scene, 15, true));
+    EXPECT_EQ(one, RenderBusy(scene, 0, true));  // threads chosen from the work
     EXPECT_EQ(one, RenderBusy(scene, 15, false));
     EXPECT_EQ(one, RenderBusy(scene, 1, false));
     int black = 0;

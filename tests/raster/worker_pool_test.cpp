@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "worker_pool.h"
@@ -71,6 +73,45 @@ TEST(WorkerPool, MoreTasksThanOneJobHolds)
         wrong += r.load() != 1;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Waits (yielding, not sleeping) until the pool's idle helpers have parked
+// after their short spin; false if that takes more than a few seconds.
+bool WaitUntilParked(WorkerPool& pool, uint64_t& wakeups)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+        if (pool.ParkedHelpers() == pool.Count() - 1) {
+            wakeups = pool.Wakeups();
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(WorkerPool, IdleHelpersParkAndAJobWakesOnlyTheThreadsItAsksFor)
+{
+    WorkerPool pool;
+    pool.SetCount(5);
+    uint64_t wakeups = 0;
+    ASSERT_TRUE(WaitUntilParked(pool, wakeups));
+    EXPECT_EQ(wakeups, 0u);  // never woken yet: they parked on their own
+    for (int threads : {2, 3, 1, 5}) {
+        std::vector<std::atomic<int>> runs(40);
+        pool.Run([&](int task) { runs[static_cast<size_t>(task)].fetch_add(1); }, 40, threads);
+        int wrong = 0;
+        for (const auto& r : runs) {
+            wrong += r.load() != 1;
+        }
+        EXPECT_EQ(wrong, 0) << threads << " threads";
+        // The caller is one of the threads; the parked helpers woken are the rest.
+        EXPECT_EQ(pool.Wakeups() - wakeups, static_cast<uint64_t>(threads - 1)) << threads << " threads";
+        ASSERT_TRUE(WaitUntilParked(pool, wakeups));
+    }
+    // A job of two tasks wakes one helper at most, whatever it asks for.
+    pool.Run([](int) {}, 2, 5);
+    EXPECT_EQ(pool.Wakeups() - wakeups, 1u);
 }
 
 }  // namespace
