@@ -128,12 +128,14 @@ void HashObject(Hasher& h, const GameObject& o)
              o.firstFrame, o.frameOffset, o.depthLayer, o.depthOffset, o.box.x, o.box.y, o.box.w, o.box.h, o.colourA,
              o.colourB, o.emitter != nullptr, CallbackIdOf(o.update), o.type, o.hittable, o.Energy(), o.p1, o.p2, o.p3);
     h.Bytes(o.workA, sizeof o.workA);
-    h.Value(SlotOrNone(o.owner));
+    h.Values(o.owner.slot, o.owner.generation);
     h.Bytes(o.workB, sizeof o.workB);
     h.Bytes(o.parts, sizeof o.parts);
     h.Bytes(o.workC, sizeof o.workC);
     h.Values(CallbackIdOf(o.delayedUpdate), o.spawnStamp, o.obstacleIndex, o.lookupIndexA, o.lookupIndexB,
              KillScores[SlotOf(o)]);
+    // The trail or the list of attached objects (plain data: positions and checked references).
+    h.Bytes(SlotBuffer[SlotOf(o)], kSlotBufferBytes);
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "kit/kit_install.h"
+
+#include "kit/kit_output.h"
+#include "kit/shared_behaviours.h"
+
+void InstallEnemyKit(GameModules&)
+{
+    ResetObjectOutput();
+    RegisterSharedBehaviourCallbacks();
+}

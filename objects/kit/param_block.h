@@ -1,0 +1,63 @@
+// Parameter blocks: runs of tuning keys that several groups share (the knob
+// shots, the mines, the charge-ups and beams). A block is a struct of int32_t
+// fields; each group that holds the run has one instance, and the type reads
+// the instance its spawn parameter or level selects. The descriptor entries
+// of a run are written once by a function that takes the instance, so every
+// group binds the same keys in the same order to its own struct.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Knob-shot families (boss1_knubbelshot, knubbelshot_rotatecannon,
+// knubbelshot_korallus, knubbelshot_biggor) and the knob cannons' shot keys.
+struct KnobParams {
+    int32_t speed;
+    int32_t plop_away_period;
+    int32_t homing_period;
+    int32_t homing_period2;
+    int32_t non_homing_time;
+    int32_t angle_accel;
+    int32_t schwing_speed;
+    int32_t schwing_max_angle;
+    int32_t soak_add;
+    int32_t soak_score;
+    int32_t soak_force;
+    int32_t soak_len;
+    // Keys of the knob cannons that some groups hold and others leave at 0.
+    int32_t shoot_length;
+    int32_t shoot_speed;
+    int32_t boss_charge_speed;
+    int32_t boss_cool_speed;
+    int32_t time_until_next;
+    std::array<int32_t, 7> reserved; // to the 24 values of the block
+};
+static_assert(sizeof(KnobParams) == 24 * 4);
+
+// The mine groups (mine, mine_l1, mine_l6, mine_b6).
+struct MineParams {
+    std::array<int32_t, 15> keys; // the keys every mine group holds, in file order
+    int32_t fly_speed;            // mine_b6 only; 0 elsewhere
+    int32_t anim_speed;
+    int32_t timeout;
+};
+static_assert(sizeof(MineParams) == 18 * 4);
+
+// The charge-up run at the head of every charge group, and the beam keys
+// that follow it.
+struct ChargeParams {
+    int32_t auflad_dposition;
+    int32_t auflad_radius_x;
+    int32_t auflad_radius_y;
+    int32_t auflad_radius_rand;
+    int32_t auflad_strength;
+    int32_t auflad_time;
+    int32_t auflad_time_to_laser;
+    int32_t auflad_strongest_time;
+    int32_t auflad_part_fly_speed;
+    int32_t auflad_part_shrink_speed;
+    int32_t auflad_part_shrink_speed_rand;
+    int32_t auflad_part_angle_range;
+    int32_t speed;  // beam speed (laser_speed in boss3_abwehr)
+    uint32_t color; // beam colour (laser_color in boss3_abwehr)
+};
