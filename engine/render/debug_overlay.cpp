@@ -1,6 +1,7 @@
 // The debug overlay: enemy placements, chains, the pod's slice, the boss's
 // energy, splines, counters and positions, then the debug menu.
 #include <algorithm>
+#include "objects/object_type_ids.h"
 #include <cstdio>
 
 #include "level/level.h"
@@ -113,7 +114,7 @@ int32_t BarWidth(int64_t value, int64_t full)
 GameObject* FirstBoss()
 {
     for (GameObject& o : Objects.records) {
-        if (o.type != 0 && (ObjectTypeTable[o.type].kind == 7 || o.type == 164 || o.type == 174)) {
+        if (o.type != 0 && (ObjectTypeTable[o.type].kind == 7 || o.type == ObjType::Boss3 || o.type == ObjType::Boss4)) {
             return &o;
         }
     }

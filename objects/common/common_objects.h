@@ -6,24 +6,25 @@
 
 #include <cstdint>
 
+#include "objects/object_type_ids.h"
 #include "objects/objects.h"
 
 struct GameModules;
 
 // Type numbers of the rows.
-constexpr int kTypePowerupper = 2;
-constexpr int kTypeStar = 3;
-constexpr int kTypeExplosion = 4;
-constexpr int kTypeBonuskiste = 5;
-constexpr int kTypeLaserAufladung = 6;
-constexpr int kTypeLaserAufladungst = 7;
-constexpr int kTypeLaserOutput = 8;
-constexpr int kTypeRoehre = 12;
-constexpr int kTypeLittleExploder = 13;
-constexpr int kTypeStosskanister = 22;
-constexpr int kTypeL1Basement = 33;
-constexpr int kTypeCannonball = 100;
-constexpr int kTypeL6Basement = 137;
+constexpr int kTypePowerupper = ObjType::Powerupper;
+constexpr int kTypeStar = ObjType::Star;
+constexpr int kTypeExplosion = ObjType::Explosion;
+constexpr int kTypeBonuskiste = ObjType::Bonuskiste;
+constexpr int kTypeLaserAufladung = ObjType::Laser_Aufladung;
+constexpr int kTypeLaserAufladungst = ObjType::Laser_Aufladungst;
+constexpr int kTypeLaserOutput = ObjType::Laser_Output;
+constexpr int kTypeRoehre = ObjType::Roehre;
+constexpr int kTypeLittleExploder = ObjType::Little_exploder;
+constexpr int kTypeStosskanister = ObjType::Stosskanister;
+constexpr int kTypeL1Basement = ObjType::L1_Basement;
+constexpr int kTypeCannonball = ObjType::Cannonball;
+constexpr int kTypeL6Basement = ObjType::L6_Basement;
 
 // ---- power-ups and stars ------------------------------------------------------------
 
@@ -36,6 +37,7 @@ struct PowerupperWork {
     uint16_t homingSpeed;
     uint16_t animAccumulator;
     uint8_t animStep;
+    uint8_t spare;
 };
 static_assert(sizeof(PowerupperWork) <= 20);
 
@@ -82,6 +84,7 @@ struct RoehreWork {
     uint8_t tubeNumber;
     uint8_t blinksLeft;
     uint8_t blinkRequest;
+    uint8_t spare;
 };
 static_assert(sizeof(RoehreWork) <= 20);
 
@@ -103,6 +106,7 @@ struct ChargeUpWork {
     uint16_t spawnAccumulator;
     uint16_t particleCount;
     uint8_t kind; // selects the tuning group
+    uint8_t spare;
 };
 
 struct ChargeOutput {
@@ -142,6 +146,7 @@ struct LaserOutputWork {
     uint16_t spawnAccumulator;
     uint16_t particleCount;
     uint8_t frameBase;
+    uint8_t spare[3];
 };
 
 void InstallCommonObjects(GameModules& modules);

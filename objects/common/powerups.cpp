@@ -1,5 +1,6 @@
 // The power-up carrier and the score and checkpoint star.
 #include "banks/sprite_bank.h"
+#include "draw/draw_lists.h"
 #include "common/common_objects.h"
 #include "common/common_tweak.h"
 #include "fatal.h"
@@ -22,7 +23,8 @@ int32_t FrameCentreY(const GameObject& o) { return (o.y + o.height * 256) >> 9; 
 int32_t ShipCentreX() { return (Ship.x + Ship.width * 256) >> 9; }
 int32_t ShipCentreY() { return (Ship.y + Ship.height * 256) >> 9; }
 
-// An open item shows the "powerupper" animation of bank slot 1.
+// An open item shows the "powerupper" animation of bank slot 1; the record
+// moves to that slot's draw list of the same kind (plain or blended).
 void MoveToOpenBank(GameObject& o)
 {
     const SpriteBank& bank = SpriteBanks[1];
@@ -30,7 +32,9 @@ void MoveToOpenBank(GameObject& o)
     if (!a) {
         Fatal(19, 0);
     }
+    RemoveFromDrawLists(o, o.inBlendList != 0);
     o.bankSlot = 1;
+    AddToDrawLists(o, o.inBlendList != 0);
     o.firstFrame = a->firstFrame;
     o.width = a->width;
     o.height = a->height;

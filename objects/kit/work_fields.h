@@ -42,6 +42,7 @@ T LoadWork(const uint8_t (&area)[N])
 {
     static_assert(sizeof(T) <= N, "work struct larger than its area");
     static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(std::has_unique_object_representations_v<T>, "a work struct has no padding");
     T v;
     std::memcpy(&v, area, sizeof v);
     return v;
@@ -52,6 +53,7 @@ void StoreWork(uint8_t (&area)[N], const T& v)
 {
     static_assert(sizeof(T) <= N, "work struct larger than its area");
     static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(std::has_unique_object_representations_v<T>, "a work struct has no padding");
     std::memcpy(area, &v, sizeof v);
 }
 

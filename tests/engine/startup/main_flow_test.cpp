@@ -1,4 +1,5 @@
 #include <cstdio>
+#include "objects/object_type_ids.h"
 #include <filesystem>
 #include <utility>
 
@@ -261,7 +262,7 @@ TEST_F(StartUpTest, StepsInOrder)
     EXPECT_NE(MenuFont, nullptr);
 }
 
-void InstallTestObjects(GameModules&) { RegisterTypeHandlers(3, nullptr, DoNothing, nullptr, nullptr); }
+void InstallTestObjects(GameModules&) { RegisterTypeHandlers(ObjType::Star, nullptr, DoNothing, nullptr, nullptr); }
 
 TEST_F(StartUpTest, StaticInitialisersComeFirst)
 {
@@ -269,8 +270,8 @@ TEST_F(StartUpTest, StaticInitialisersComeFirst)
     RunStaticInitialisers();
     SetGameObjectsInstaller(nullptr);
     EXPECT_EQ(trace_, (std::vector<std::string>{"InitFrameTimer", "FillObjectTypeTable"}));
-    EXPECT_STREQ(ObjectTypeTable[205].name, "MineBullet_B6");
-    EXPECT_EQ(ObjectTypeTable[3].update, &DoNothing); // registered after the fill
+    EXPECT_STREQ(ObjectTypeTable[ObjType::MineBullet_B6].name, "MineBullet_B6");
+    EXPECT_EQ(ObjectTypeTable[ObjType::Star].update, &DoNothing); // registered after the fill
 }
 
 TEST_F(StartUpTest, AltPaletteValuesAndEntry115)
