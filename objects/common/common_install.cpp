@@ -1,4 +1,5 @@
 #include "common/common_objects.h"
+#include "beams/beam_tweak.h"
 #include "common/common_tweak.h"
 #include "objects/callback_ids.h"
 #include "objects/object_types.h"
@@ -22,4 +23,5 @@ void InstallCommonObjects(GameModules&)
     ZARN_REGISTER_CALLBACK(Laser_Output_DrawA);
     ZARN_REGISTER_CALLBACK(Scenery_Update);
     RegisterCommonObjectTweaks();
+    RegisterBeamTweaks();
 }
