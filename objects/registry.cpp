@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "bullets/enemy_bullets.h"
 #include "common/common_objects.h"
 #include "kit/kit_install.h"
 #include "modules/game_modules.h"
@@ -11,4 +12,5 @@ void InstallGameObjects(GameModules& modules)
     // (an object that does nothing).
     InstallEnemyKit(modules);
     InstallCommonObjects(modules);
+    InstallEnemyBullets(modules);
 }

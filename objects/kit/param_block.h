@@ -9,8 +9,9 @@
 #include <array>
 #include <cstdint>
 
-// Knob-shot families (boss1_knubbelshot, knubbelshot_rotatecannon,
-// knubbelshot_korallus, knubbelshot_biggor) and the knob cannons' shot keys.
+// The big knob-shot families (boss1_knubbelshot, knubbelshot_rotatecannon,
+// knubbelshot_korallus, knubbelshot_biggor): one block each, chosen by p3.
+// The knob cannons' groups that hold the same run bind their own instance.
 struct KnobParams {
     int32_t speed;
     int32_t plop_away_period;
@@ -23,25 +24,8 @@ struct KnobParams {
     int32_t soak_add;
     int32_t soak_score;
     int32_t soak_force;
-    int32_t soak_len;
-    // Keys of the knob cannons that some groups hold and others leave at 0.
-    int32_t shoot_length;
-    int32_t shoot_speed;
-    int32_t boss_charge_speed;
-    int32_t boss_cool_speed;
-    int32_t time_until_next;
-    std::array<int32_t, 7> reserved; // to the 24 values of the block
+    uint8_t soak_len;
 };
-static_assert(sizeof(KnobParams) == 24 * 4);
-
-// The mine groups (mine, mine_l1, mine_l6, mine_b6).
-struct MineParams {
-    std::array<int32_t, 15> keys; // the keys every mine group holds, in file order
-    int32_t fly_speed;            // mine_b6 only; 0 elsewhere
-    int32_t anim_speed;
-    int32_t timeout;
-};
-static_assert(sizeof(MineParams) == 18 * 4);
 
 // The charge-up run at the head of every charge group, and the beam keys
 // that follow it.
