@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "beams/enemy_beams.h"
 #include "bullets/enemy_bullets.h"
 #include "common/common_objects.h"
 #include "kit/kit_install.h"
@@ -13,4 +14,5 @@ void InstallGameObjects(GameModules& modules)
     InstallEnemyKit(modules);
     InstallCommonObjects(modules);
     InstallEnemyBullets(modules);
+    InstallEnemyBeams(modules);
 }
