@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include "beams/enemy_beams.h"
+#include "bosses/boss_framework.h"
 #include "bullets/enemy_bullets.h"
 #include "common/common_objects.h"
 #include "kit/kit_install.h"
@@ -15,4 +16,5 @@ void InstallGameObjects(GameModules& modules)
     InstallCommonObjects(modules);
     InstallEnemyBullets(modules);
     InstallEnemyBeams(modules);
+    InstallBossFramework(modules);
 }
