@@ -118,3 +118,38 @@ void FinishBulletStep(GameObject& b)
     RecordTrail(b);
     ApplySoakLook(b);
 }
+
+bool ChargeOrCool(uint16_t& charge, uint8_t& fired, bool mayCharge, int32_t chargeSpeed, int32_t coolSpeed)
+{
+    if (!fired && mayCharge) {
+        const int32_t c = charge + chargeSpeed;
+        charge = static_cast<uint16_t>(c > 512 ? 512 : c);
+        return charge == 512;
+    }
+    const int32_t c = charge - coolSpeed;
+    charge = static_cast<uint16_t>(c < 0 ? 0 : c);
+    if (charge == 0) {
+        fired = 0;
+    }
+    return false;
+}
+
+void FindListedRowNeighbours(const LookupListState& list, const GameObject& o, int32_t maxDistance, GameObject*& left,
+                             GameObject*& right)
+{
+    left = nullptr;
+    right = nullptr;
+    const int32_t ox = o.x >> 9, oy = o.y >> 9;
+    for (uint32_t i = 0; i < list.count && i < uint32_t(kObjectListCapacity); ++i) {
+        GameObject* c = list.entries[i];
+        if (!c || c == &o || c->type != o.type || (c->y >> 9) != oy) {
+            continue;
+        }
+        const int32_t cx = c->x >> 9;
+        if (cx < ox && ox - cx <= maxDistance && (!left || cx > (left->x >> 9))) {
+            left = c;
+        } else if (cx > ox && cx - ox <= maxDistance && (!right || cx < (right->x >> 9))) {
+            right = c;
+        }
+    }
+}

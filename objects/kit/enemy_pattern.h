@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kit/shared_behaviours.h"
+#include "lists/object_lists.h"
 #include "objects/objects.h"
 
 // ---- life ------------------------------------------------------------------------
@@ -46,6 +47,20 @@ bool AddChild(GameObject& parent, GameObject& child);
 void DetachChild(GameObject& parent, const GameObject& child);
 // Number of part slots that hold a live object.
 int LiveChildCount(GameObject& parent);
+
+// ---- cannons ------------------------------------------------------------------------
+
+// The charge of a cannon (0..512): while it may charge and has not fired it
+// rises by chargeSpeed; otherwise it falls by coolSpeed, and a cannon that
+// fired must cool to 0 before it charges again. True while it stands at
+// full charge and may charge (the caller fires when its lock allows, and
+// then sets fired).
+bool ChargeOrCool(uint16_t& charge, uint8_t& fired, bool mayCharge, int32_t chargeSpeed, int32_t coolSpeed);
+// The nearest objects of the same type in the lookup list on the same pixel
+// row, left and right, at most maxDistance px away (the largest x on the
+// left, the smallest on the right); nullptr when none.
+void FindListedRowNeighbours(const LookupListState& list, const GameObject& object, int32_t maxDistance,
+                             GameObject*& left, GameObject*& right);
 
 // ---- soakable bullets -------------------------------------------------------------
 

@@ -364,3 +364,59 @@ TEST_F(KitTest, EveryStoredCallbackIsRegistered)
 }
 
 } // namespace
+
+namespace {
+
+class CannonKitTest : public world::ObjectWorld {
+protected:
+    void SetUp() override
+    {
+        ObjectWorld::SetUp();
+        BankFor(ObjType::Glada, {{"glada", 64, 32, 32}});
+    }
+};
+
+TEST_F(CannonKitTest, ChargeToFullThenCoolCompletelyBeforeTheNext)
+{
+    uint16_t charge = 0;
+    uint8_t fired = 0;
+    std::string trace;
+    for (int i = 0; i < 40; ++i) {
+        const bool full = ChargeOrCool(charge, fired, true, 100, 128);
+        if (full) {
+            fired = 1; // the cannon fires at full charge
+        }
+        trace += std::to_string(charge) + (full ? "!" : "") + " ";
+        if (charge == 0 && i > 5) {
+            break;
+        }
+    }
+    EXPECT_EQ(trace, "100 200 300 400 500 512! 384 256 128 0 ");
+    // Out of the window it only cools.
+    charge = 300;
+    EXPECT_FALSE(ChargeOrCool(charge, fired, false, 100, 128));
+    EXPECT_EQ(charge, 172);
+}
+
+TEST_F(CannonKitTest, ListedNeighboursOnTheSameRowWithin100Px)
+{
+    GameObject* mid = Spawn(ObjType::Glada, 300, 100);
+    GameObject* l = Spawn(ObjType::Glada, 220, 100);
+    GameObject* lFar = Spawn(ObjType::Glada, 150, 100);
+    GameObject* r = Spawn(ObjType::Glada, 390, 100);
+    GameObject* other = Spawn(ObjType::Glada, 320, 120);
+    for (GameObject* o : {mid, l, lFar, r, other}) {
+        AddToLookupListA(*o);
+    }
+    GameObject* left = nullptr;
+    GameObject* right = nullptr;
+    FindListedRowNeighbours(LookupListA, *mid, 100, left, right);
+    EXPECT_EQ(left, l);
+    EXPECT_EQ(right, r);
+    RemoveObject(*l);
+    FindListedRowNeighbours(LookupListA, *mid, 100, left, right);
+    EXPECT_EQ(left, nullptr); // the one at 150 is 150 px away
+    (void)lFar;
+}
+
+} // namespace
