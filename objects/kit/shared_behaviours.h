@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "collision/collision.h"
 #include "objects/objects.h"
@@ -47,7 +48,9 @@ struct Trail {
     uint16_t length;
     uint16_t index;
     uint8_t alternative; // 0: the soak look's trail strengths, 1: the full-strength set
+    uint8_t spare;       // no implicit padding: the buffer is hashed as bytes
 };
+static_assert(std::has_unique_object_representations_v<Trail>);
 Trail LoadTrail(const GameObject& object);
 void StoreTrail(GameObject& object, const Trail& trail);
 // The alpha of afterimage k of a trail (the table follows the ship's soak look).
