@@ -188,9 +188,16 @@ TEST_F(BulletTest, BigKnobShotAttachesItsPiecesAndVanishesPieceByPiece)
     EXPECT_EQ(small->drawA, &DrawTrailScaled);
     EXPECT_EQ(Resolve(small->owner), head);
     EXPECT_EQ(GetPartObject(*head, 0), small);
+    EXPECT_EQ(head->depthOffset, 8);  // raised by 8 in each period while pieces remain
+    EXPECT_EQ(small->depthOffset, -8); // 16 below the piece ahead
     Step();
     EXPECT_EQ(tiny->drawA, &DrawTrailScaled);
     EXPECT_EQ(GetPartObject(*small, 0), tiny);
+    EXPECT_EQ(head->depthOffset, 16);
+    EXPECT_EQ(small->depthOffset, 0);
+    EXPECT_EQ(tiny->depthOffset, -16);
+    Step();
+    EXPECT_EQ(head->depthOffset, 16); // all attached: no more raises
     // A wall ahead: the tiny piece goes 2 steps after the contact, the small
     // one after 4, the head after 6, and all three are removed after 8.
     const int32_t hx = (head->x >> 9) + 40;

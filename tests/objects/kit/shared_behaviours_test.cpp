@@ -356,6 +356,24 @@ TEST_F(KitTest, ClampedRowsAndChildSlots)
     EXPECT_EQ(LiveChildCount(*parent), 7);
 }
 
+TEST_F(KitTest, UpdateListPositionsAppendBehindAndBefore)
+{
+    GameObject* a = Spawn(ObjType::Glada, 100, 100);
+    GameObject* b = Spawn(ObjType::Glada, 200, 100);
+    // A bullet is appended; a follower goes directly behind its leader; an
+    // object can be put in front of another.
+    GameObject* bullet = SpawnBullet(*a, 0, 0, ObjType::Bullet, 0);
+    SpawnRecord r;
+    r.type = ObjType::Glada;
+    GameObject* follower = SpawnObject(a, 100, 100, r);
+    GameObject* front = SpawnObjectBefore(a, 100, 100, r);
+    std::vector<GameObject*> order;
+    for (GameObject* o = Objects.head; o; o = o->next) {
+        order.push_back(o);
+    }
+    EXPECT_EQ(order, (std::vector<GameObject*>{front, a, follower, b, bullet}));
+}
+
 TEST_F(KitTest, EveryStoredCallbackIsRegistered)
 {
     for (void (*fn)(Drawable&) : {DrawTrail, DrawTrailScaled, DrawTrailScaledSparse, DrawObjectScaled, DrawNothing}) {
