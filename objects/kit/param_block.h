@@ -27,6 +27,30 @@ struct KnobParams {
     uint8_t soak_len;
 };
 
+// The parameter block of a mine type (mine_l1, mine, mine_l6, mine_b6): the
+// mine's keys, then the bullet part its bullets read. fly_speed, anim_speed
+// and timeout have keys only in mine_b6 and stay 0 elsewhere.
+struct MineParams {
+    int32_t move_speed;
+    int32_t move_angle_speed;
+    int32_t fly_speed;
+    int32_t anim_speed;
+    int32_t energy;
+    int32_t score;
+    int32_t num_bullets;
+    int32_t bullets_start_dist;
+    int32_t timeout;
+    int32_t bullet_start_speed;
+    int32_t bullet_accel;
+    int32_t bullet_max_speed;
+    int32_t bullet_soak_force;
+    int32_t bullet_soak_add;
+    int32_t bullet_soak_score;
+    uint8_t bullet_soak_len;
+    int32_t bullet_zoom_start;
+    int32_t bullet_zoom_speed;
+};
+
 // The charge-up run at the head of every charge group, and the beam keys
 // that follow it.
 struct ChargeParams {

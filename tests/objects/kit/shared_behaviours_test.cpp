@@ -438,3 +438,27 @@ TEST_F(CannonKitTest, ListedNeighboursOnTheSameRowWithin100Px)
 }
 
 } // namespace
+
+#include "bullets/bullet_tweak.h"
+#include "kit/mine_params.h"
+
+namespace {
+
+TEST_F(CannonKitTest, ParameterBlocksBindEachGroupToItsOwnDefaults)
+{
+    EXPECT_EQ(MineTweak.move_speed, 900);
+    EXPECT_EQ(MineB6Tweak.move_speed, 32);
+    EXPECT_EQ(MineTweak.fly_speed, 0); // no key outside mine_b6
+    EXPECT_EQ(MineB6Tweak.fly_speed, 1024);
+    EXPECT_EQ(MineB6Tweak.timeout, 50);
+    EXPECT_EQ(MineL1Tweak.bullet_soak_len, 2);
+    EXPECT_EQ(&MineParamsForType(ObjType::Mine_L6 + 1), &MineL6Tweak); // its bullet
+    EXPECT_EQ(&MineParamsForType(ObjType::Mine), &MineTweak);
+    for (const KnobParams& k : KnubbelshotTweak) {
+        EXPECT_EQ(k.speed, 1200);
+        EXPECT_EQ(k.soak_force, 500);
+        EXPECT_EQ(k.soak_len, 2);
+    }
+}
+
+} // namespace
