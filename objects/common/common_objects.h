@@ -92,6 +92,11 @@ void Roehre_Init(GameObject& o);
 void Roehre_Update(GameObject& o);
 // What a Flyer or a Schmetta does to a tube it found: ask for n blinks.
 void Roehre_RequestBlinks(GameObject& tube, uint8_t n);
+// The tube number of the first tube in LookupListB whose hit boxes touch the
+// rectangle relative to the object, or 0xFF when none does.
+uint8_t FindTubeNear(const GameObject& object, int16_t w, int16_t h);
+// Asks the first listed tube with that number for n blinks; false when none has it.
+bool BlinkTube(uint8_t tubeNumber, uint8_t n);
 
 // ---- charge-ups ------------------------------------------------------------------------
 

@@ -124,6 +124,29 @@ void Roehre_RequestBlinks(GameObject& tube, uint8_t n)
     StoreWork(tube.workB, w);
 }
 
+uint8_t FindTubeNear(const GameObject& o, int16_t w, int16_t h)
+{
+    for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
+        GameObject* t = LookupListB.entries[i];
+        if (t && t->type == kTypeRoehre && ObjectHitsRelativeRect(o, *t, Rect16{0, 0, w, h})) {
+            return LoadWork<RoehreWork>(t->workB).tubeNumber;
+        }
+    }
+    return 0xFF;
+}
+
+bool BlinkTube(uint8_t tubeNumber, uint8_t n)
+{
+    for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
+        GameObject* t = LookupListB.entries[i];
+        if (t && t->type == kTypeRoehre && LoadWork<RoehreWork>(t->workB).tubeNumber == tubeNumber) {
+            Roehre_RequestBlinks(*t, n);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Roehre_Update(GameObject& o)
 {
     RoehreWork w = LoadWork<RoehreWork>(o.workB);

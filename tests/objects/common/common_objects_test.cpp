@@ -247,6 +247,23 @@ TEST_F(CommonTest, TubesCountAndScrollOff)
     EXPECT_EQ(CountType(ObjType::Roehre), 1);
 }
 
+TEST_F(CommonTest, AFlyerFindsItsTubeAndMakesItBlink)
+{
+    BankFor(ObjType::Flyer, {{"flyer", 4, 16, 16}});
+    Spawn(ObjType::Roehre, 500, 200);
+    GameObject* near = Spawn(ObjType::Roehre, 340, 240, 0, 0);
+    GameObject* flyer = Spawn(ObjType::Flyer, 300, 200);
+    const uint8_t id = FindTubeNear(*flyer, 100, 100); // (300..399, 200..299)
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(FindTubeNear(*flyer, 30, 30), 0xFF);
+    EXPECT_TRUE(BlinkTube(id, 2));
+    EXPECT_FALSE(BlinkTube(7, 2));
+    EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinkRequest, 2);
+    Step();
+    EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinksLeft, 2);
+    EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinkRequest, 0);
+}
+
 TEST_F(CommonTest, LittleExploderDrawsTheCentreBlastAndItsRing)
 {
     GameObject* host = Spawn(ObjType::Star, 300, 200);
