@@ -33,7 +33,7 @@ void Step(int32_t dz)
 
 void Text(int32_t x, int32_t y, const char* text)
 {
-    QVD_Font* font = static_cast<QVD_Font*>(MenuFont);
+    QVD_Font* font = MenuFont;
     if (!font) {
         return;
     }
@@ -59,7 +59,7 @@ void Ticks(int32_t y)
 
 int32_t Width(const char* text)
 {
-    QVD_Font* font = static_cast<QVD_Font*>(MenuFont);
+    QVD_Font* font = MenuFont;
     return font ? font->TextWidth(text) : 0;
 }
 

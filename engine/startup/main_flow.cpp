@@ -10,7 +10,8 @@
 #include "ProcessPriority.h"
 #include "banks/sprite_bank.h"
 #include "fatal.h"
-#include "startup/library_calls.h"
+#include "String.h"
+#include "vantrel_qvd.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
 #include "levelrun/game_tweak.h"
@@ -33,18 +34,38 @@
 
 uint32_t AltPalette[128];
 MemoryRoutines GameMemoryRoutines;
-void* ScreenHandle = nullptr;
-void* MenuFont = nullptr;
+const QVD_Screen* ScreenHandle = nullptr;
+QVD_Font* MenuFont = nullptr;
 
 namespace {
 
 PlayLevelFn g_playLevel = nullptr;
 void (*g_soundInit)() = nullptr;
 
+// A save file that could not be written is reported at once; the game
+// goes on, and the program's exit status tells of it.
+bool g_saveWriteFailed = false;
+
 void SaveGame()
 {
     TraceCall("WriteSaveFile");
-    WriteSaveFile(GameOptions); // a file that cannot be written is skipped
+    if (!WriteSaveFile(GameOptions)) {
+        std::printf("Cannot write the save file %s\n", kSaveFileName);
+        std::fflush(stdout);
+        g_saveWriteFailed = true;
+    }
+}
+
+// Writes what is left of the input recording; false (and a console line)
+// when it cannot be written.
+bool FlushRecordingAtExit()
+{
+    if (FlushInputRecording()) {
+        return true;
+    }
+    std::printf("Cannot write the input recording %s\n", InputRecordingPath().c_str());
+    std::fflush(stdout);
+    return false;
 }
 bool g_firstPass = true;
 bool g_particlesAdjusted = false;
@@ -114,12 +135,15 @@ void RunStaticInitialisers()
 
 void StartUp()
 {
+    g_saveWriteFailed = false;
     TraceCall("InitMemoryRoutines");
     InitMemoryRoutines(GameMemoryRoutines);
     TraceCall("SetProcessPriority");
     SetProcessPriority(2);
-    LibInit();
-    ScreenHandle = LibSetVideoMode(640, 480, 0, 7, 0x10);
+    TraceCall("QVD_Init");
+    QVD_Init();
+    TraceCall("QVD_SetVideoMode");
+    ScreenHandle = QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10);
     TraceCall("InitSound");
     (g_soundInit ? g_soundInit : InitSound)();
     TraceCall("SetMusicSilent");
@@ -135,7 +159,8 @@ void StartUp()
     Modules.resetWaterLine();
     TraceCall("ResetBankSlots");
     ResetBankSlots(); // slots and pools empty
-    MenuFont = LibCreateFont("arial.ttf", 22, 0, 8);
+    TraceCall("QVD_CreateFont");
+    MenuFont = QVD_CreateFont(String("arial.ttf"), 22, 0, static_cast<QVD_FONT_LOAD_MODE>(8));
     for (int i = 0; i < 9; ++i) {
         TraceCall("LoadGraphicsBank");
         LoadGraphicsBank(kPermanentSlots[i], kPermanentBanks[i], i < 5 ? 0 : 1);
@@ -257,9 +282,12 @@ bool ExitSequence()
     Modules.copyDebugMenuBack();
     TraceCall("SaveTweakSets");
     const bool saved = SaveTweakSets(); // every write is tried; failures are reported
-    FlushInputRecording();
-    LibQuit();
-    return saved;
+    const bool recorded = FlushRecordingAtExit();
+    TraceCall("QVD_Quit");
+    QVD_Quit();
+    const bool saveFileWritten = !g_saveWriteFailed;
+    g_saveWriteFailed = false;
+    return saved && recorded && saveFileWritten;
 }
 
 int ZarnMain(const std::string& programFolder)
@@ -287,7 +315,9 @@ int ZarnMain(const std::string& programFolder)
         std::fprintf(stderr, "\nUncaught exception\n------------------\n(unknown)\n");
     }
     std::fflush(stderr);
-    FlushInputRecording(); // keep the recording of the run that failed
-    LibQuit();
+    FlushRecordingAtExit(); // keep the recording of the run that failed
+    TraceCall("QVD_Quit");
+    QVD_Quit();
+    g_saveWriteFailed = false;
     return 1;
 }

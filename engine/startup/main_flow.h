@@ -6,6 +6,7 @@
 #include <string>
 
 #include "levelrun/level_state.h"
+#include "vantrel_qvd.h"
 
 // The level run the flow calls; tests put a scripted one in its place.
 using PlayLevelFn = void (*)(LevelSession&);
@@ -21,8 +22,8 @@ extern MemoryRoutines GameMemoryRoutines;
 
 // The target palette of the level-2 colour blend.
 extern uint32_t AltPalette[128];
-extern void* ScreenHandle;
-extern void* MenuFont;
+extern const QVD_Screen* ScreenHandle;
+extern QVD_Font* MenuFont; // "arial.ttf" at 22 px, for the menus and cards
 
 // Reads "level2_alt_pal" (fatal error 6: sub-code 0 when it is missing,
 // 1 when it is short).
@@ -44,9 +45,10 @@ void StartUp();
 // The outer loop until a level run returns LevelQuitProgram.
 void RunOuterLoop();
 
-// The exit: bank resources freed, the debug menu copied back, the tweak sets
-// saved, the input recording flushed, the library shut down. False when a tweak file or dump could not be written
-// (the other writes and the library's shutdown still happen).
+// The exit: bank resources freed, the debug menu copied back, the tweak
+// sets saved, the input recording flushed, the library shut down. False when a tweak file or dump, the input recording or
+// a save file of this run could not be written (each is reported on the
+// console; the other writes and the library's shutdown still happen).
 bool ExitSequence();
 
 // Loads the tweak set of a loop.

@@ -5,23 +5,17 @@
 
 void SpawnBlast_Stub(int32_t x, int32_t y, int layer, int size)
 {
-    if (CallTracing()) {
-        TraceCallf("SpawnBlast(%d,%d,%d,%d)", x, y, layer, size);
-    }
+    TraceCall("SpawnBlast", {x, y, layer, size});
 }
 
 void PlayExploSfx_Stub(int32_t x, int32_t volume)
 {
-    if (CallTracing()) {
-        TraceCallf("PlayExploSfx(%d,%d)", x, volume);
-    }
+    TraceCall("PlayExploSfx", {x, volume});
 }
 
 void PlayOrganicExploSfx_Stub(int32_t x, int32_t volume)
 {
-    if (CallTracing()) {
-        TraceCallf("PlayOrganicExploSfx(%d,%d)", x, volume);
-    }
+    TraceCall("PlayOrganicExploSfx", {x, volume});
 }
 
 void BlastAtCentre(const Drawable& r)
