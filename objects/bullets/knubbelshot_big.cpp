@@ -30,21 +30,10 @@ int16_t Phase(const GameObject& o) { return ReadField<int16_t>(o.workC, 0); }
 void SetPhase(GameObject& o, int32_t p) { WriteField<int16_t>(o.workC, 0, static_cast<int16_t>(p)); }
 uint8_t& StepsSincePeriod(GameObject& o) { return o.workC[3]; }
 
-// r of the sway for a phase: the remainder mod 4m (sign of the phase),
-// folded above 2m.
-int32_t SwayOffset(int32_t phase, int32_t m)
-{
-    const int32_t fourM = 4 * m;
-    int32_t r = fourM ? phase % fourM : 0;
-    if (r > 2 * m) {
-        r = fourM - r;
-    }
-    return r - m;
-}
-
+// The flight sways by up to m to each side of the heading.
 int32_t Direction(int32_t sign, int32_t phase, int32_t heading, int32_t m)
 {
-    return sign * SwayOffset(phase, m) + (heading >> 5);
+    return sign * RockingOffset(phase, m) + (heading >> 5);
 }
 
 int32_t StepX(int32_t a, int32_t speed) { return Cosine(a) * speed / 512; }

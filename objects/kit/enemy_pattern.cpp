@@ -3,6 +3,7 @@
 #include "fatal.h"
 #include "kit/effects_stub.h"
 #include "level/level.h"
+#include "levelrun/level_state.h"
 #include "objects/player_records.h"
 
 void SetEnergyAndScore(GameObject& o, int32_t energy, uint32_t killScore)
@@ -152,4 +153,24 @@ void FindListedRowNeighbours(const LookupListState& list, const GameObject& o, i
             right = c;
         }
     }
+}
+
+int32_t RockingOffset(int32_t phase, int32_t range)
+{
+    const int32_t fourR = 4 * range;
+    if (fourR == 0) {
+        return 0;
+    }
+    int32_t m = phase % fourR;
+    if (m > 2 * range) {
+        m = fourR - m;
+    }
+    return m - range;
+}
+
+uint32_t DarknessGrey(int32_t k)
+{
+    const int32_t v = (256 - (int32_t(Darkness) >> 4) * k / 256) * 255 / 256;
+    const uint32_t g = static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    return 0xFF000000u | g * 0x010101u;
 }

@@ -48,6 +48,16 @@ void DetachChild(GameObject& parent, const GameObject& child);
 // Number of part slots that hold a live object.
 int LiveChildCount(GameObject& parent);
 
+// ---- rocking and darkness ---------------------------------------------------------
+
+// The rocking offset of a phase, a triangle wave between -range and +range:
+// m = phase mod 4 x range (the sign of the phase), folded to 4 x range - m
+// above 2 x range, minus range. A range of 0 gives 0.
+int32_t RockingOffset(int32_t phase, int32_t range);
+// The opaque grey of an object standing in level 3's darkness, k the key
+// that says how much the darkness takes (256 = all of it at full darkness).
+uint32_t DarknessGrey(int32_t k);
+
 // ---- cannons ------------------------------------------------------------------------
 
 // The charge of a cannon (0..512): while it may charge and has not fired it

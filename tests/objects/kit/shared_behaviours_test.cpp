@@ -462,3 +462,33 @@ TEST_F(CannonKitTest, ParameterBlocksBindEachGroupToItsOwnDefaults)
 }
 
 } // namespace
+
+#include "levelrun/level_state.h"
+
+namespace {
+
+TEST(RockingTest, TriangleBetweenMinusAndPlusTheRange)
+{
+    const struct {
+        int32_t phase, offset;
+    } cases[] = {{0, -50}, {40, -10}, {100, 50}, {150, 0}, {199, -49}, {200, -50}, {-40, -90}, {-150, -200}};
+    for (const auto& c : cases) {
+        // Negative phases keep the sign of the remainder, as the rocking bullets' 16-bit phases do.
+        EXPECT_EQ(RockingOffset(c.phase, 50), c.offset) << c.phase;
+    }
+    EXPECT_EQ(RockingOffset(1234, 0), 0);
+}
+
+TEST(DarknessTest, GreyByTheDarknessAndTheKey)
+{
+    const uint16_t saved = Darkness;
+    Darkness = 0;
+    EXPECT_EQ(DarknessGrey(192), 0xFFFFFFFFu); // no darkness: (256 - 0) x 255 / 256 = 255
+    Darkness = 0x1000;                          // full: (256 - 256 x 192 / 256) x 255 / 256 = 63
+    EXPECT_EQ(DarknessGrey(192), 0xFF3F3F3Fu);
+    Darkness = 0x800;
+    EXPECT_EQ(DarknessGrey(160), 0xFFAFAFAFu); // (256 - 128 x 160 / 256) x 255 / 256 = 175
+    Darkness = saved;
+}
+
+} // namespace
