@@ -3,6 +3,7 @@
 #include "fatal.h"
 #include "kit/effects_stub.h"
 #include "level/level.h"
+#include "math/angles.h"
 #include "levelrun/level_state.h"
 #include "objects/player_records.h"
 
@@ -173,4 +174,13 @@ uint32_t DarknessGrey(int32_t k)
     const int32_t v = (256 - (int32_t(Darkness) >> 4) * k / 256) * 255 / 256;
     const uint32_t g = static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
     return 0xFF000000u | g * 0x010101u;
+}
+
+void KamikazeBlink(GameObject& o, uint8_t& blink, int32_t speed)
+{
+    const int32_t w = TriangleWave[blink & 255];
+    const uint32_t b = static_cast<uint32_t>((w + 512) >> 2) & 255;
+    o.colourA = 0xFFFFFFFFu - ((b << 8) | b);
+    o.colourB = b << 16;
+    blink = static_cast<uint8_t>(blink + speed);
 }

@@ -58,6 +58,11 @@ int32_t RockingOffset(int32_t phase, int32_t range);
 // that says how much the darkness takes (256 = all of it at full darkness).
 uint32_t DarknessGrey(int32_t k);
 
+// The blink of a diving kamikaze: with w = TriangleWave[blink & 255] and
+// b = ((w + 512) >> 2) & 255, colour A white losing green and blue by b,
+// colour B red b; then the phase advances by speed (8 bits).
+void KamikazeBlink(GameObject& object, uint8_t& blink, int32_t speed);
+
 // ---- cannons ------------------------------------------------------------------------
 
 // The charge of a cannon (0..512): while it may charge and has not fired it

@@ -492,3 +492,23 @@ TEST(DarknessTest, GreyByTheDarknessAndTheKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CannonKitTest, KamikazeBlinkRedWithTheTriangleWave)
+{
+    GameObject* o = Spawn(ObjType::Glada, 100, 100);
+    uint8_t blink = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    for (int i = 0; i < 3; ++i) {
+        KamikazeBlink(*o, blink, 64);
+        seen.push_back({o->colourA, o->colourB});
+    }
+    // Entries 0, 64 and 128 of the triangle wave: 0, 256, 508 -> b 128, 192, 255.
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {0xFFFF7F7Fu, 0x800000u}, {0xFFFF3F3Fu, 0xC00000u}, {0xFFFF0000u, 0xFF0000u}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(blink, 192);
+}
+
+} // namespace
