@@ -1,7 +1,7 @@
 // The harmful explosion and the cluster of blasts.
 #include "common/common_objects.h"
 #include "common/common_tweak.h"
-#include "kit/effects_stub.h"
+#include "kit/effects_calls.h"
 #include "kit/enemy_pattern.h"
 #include "kit/work_fields.h"
 #include "math/angles.h"
@@ -31,7 +31,7 @@ void Little_exploder_Init(GameObject& o)
     o.drawB = DrawNothing;
     const int32_t bx = (o.x >> 9) + ((int32_t(o.width) - 76) >> 1);
     const int32_t by = (o.y >> 9) + ((int32_t(o.height) - 76) >> 1);
-    SpawnBlast_Stub(bx, by, o.depthLayer, 0);
+    ObjectBlast(bx, by, o.depthLayer, 0);
     int32_t angles[256];
     int n = 0;
     for (int i = 0; i < o.p2; ++i) {
@@ -57,7 +57,7 @@ void Little_exploder_Init(GameObject& o)
             chosen = best;
         }
         angles[n++] = chosen;
-        SpawnBlast_Stub(bx + Cosine(chosen) * o.p1 / 512, by + Sine(chosen) * o.p1 / 512, o.depthLayer, 0);
+        ObjectBlast(bx + Cosine(chosen) * o.p1 / 512, by + Sine(chosen) * o.p1 / 512, o.depthLayer, 0);
     }
 }
 

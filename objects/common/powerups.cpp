@@ -4,7 +4,7 @@
 #include "common/common_objects.h"
 #include "common/common_tweak.h"
 #include "fatal.h"
-#include "kit/effects_stub.h"
+#include "kit/effects_calls.h"
 #include "kit/enemy_pattern.h"
 #include "kit/table_row.h"
 #include "kit/work_fields.h"
@@ -139,7 +139,7 @@ void Powerupper_Update(GameObject& o)
         if (w.item == 0) {
             o.y += -(Sine(w.wavePhase / 32) * t.y_speed) / 512;
             if ((MoveAgainstBothMaps(o, -t.x_speed, 0) & kStoppedX) && IsOnScreen(o)) {
-                PlayExploSfx_Stub(FrameCentreX(o), 256);
+                ObjectExploSfx(FrameCentreX(o), 256);
                 SpawnLittleExploder(o, 25);
                 RemoveObject(o);
                 return;
@@ -184,7 +184,7 @@ bool Powerupper_Hit(GameObject& o, Drawable&, int32_t)
 {
     PowerupperWork w = LoadWork<PowerupperWork>(o.workB);
     MoveToOpenBank(o);
-    PlayExploSfx_Stub(FrameCentreX(o), 256);
+    ObjectExploSfx(FrameCentreX(o), 256);
     SpawnLittleExploder(o, 25);
     w.item = o.p2;
     o.frameOffset = static_cast<uint8_t>(w.item + 14);

@@ -6,7 +6,7 @@
 #include "common/common_objects.h"
 #include "common/common_tweak.h"
 #include "fatal.h"
-#include "kit/effects_stub.h"
+#include "kit/effects_calls.h"
 #include "kit/enemy_pattern.h"
 #include "kit/kit_output.h"
 #include "kit/work_fields.h"

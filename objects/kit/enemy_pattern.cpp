@@ -1,7 +1,7 @@
 #include "kit/enemy_pattern.h"
 
 #include "fatal.h"
-#include "kit/effects_stub.h"
+#include "kit/effects_calls.h"
 #include "level/level.h"
 #include "math/angles.h"
 #include "levelrun/level_state.h"
@@ -25,14 +25,14 @@ void RedFlash(GameObject& o)
 
 void ExplodeAndRemove(GameObject& o)
 {
-    PlayExploSfx_Stub((o.x + o.width * 256) >> 9, 256);
+    ObjectExploSfx((o.x + o.width * 256) >> 9, 256);
     BlastAtCentre(o);
     RemoveObject(o);
 }
 
 void ExplodeOrganicAndRemove(GameObject& o)
 {
-    PlayOrganicExploSfx_Stub((o.x + o.width * 256) >> 9, 256);
+    ObjectOrganicExploSfx((o.x + o.width * 256) >> 9, 256);
     BlastAtCentre(o);
     RemoveObject(o);
 }

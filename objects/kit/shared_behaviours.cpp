@@ -4,7 +4,7 @@
 
 #include "banks/sprite_bank.h"
 #include "fatal.h"
-#include "kit/effects_stub.h"
+#include "kit/effects_calls.h"
 #include "kit/kit_output.h"
 #include "kit/work_fields.h"
 #include "level/colmap.h"
@@ -407,7 +407,7 @@ void BlastAlongLine(GameObject& o, int32_t r, int32_t a, int32_t spread)
         const int32_t u = static_cast<int32_t>(StepRandomA() % (span ? span : 1)) - spread;
         const int32_t cx = o.x + o.width * 256 - Cosine(a) * r + Sine(a) * u;
         const int32_t cy = o.y + o.height * 256 + Sine(a) * r + Cosine(a) * u;
-        SpawnBlast_Stub((cx >> 9) - 38, (cy >> 9) - 38, o.depthLayer, 0);
+        ObjectBlast((cx >> 9) - 38, (cy >> 9) - 38, o.depthLayer, 0);
     }
     WriteField<uint16_t>(o.workC, work::kFlashAccumulator, static_cast<uint16_t>(acc));
 }
@@ -475,10 +475,10 @@ namespace {
 void FlaggedSounds(uint8_t flags, int32_t x, int32_t volume)
 {
     if (flags & kDeathOrganicSfx) {
-        PlayOrganicExploSfx_Stub(x, volume);
+        ObjectOrganicExploSfx(x, volume);
     }
     if (flags & kDeathExploSfx) {
-        PlayExploSfx_Stub(x, volume);
+        ObjectExploSfx(x, volume);
     }
 }
 
@@ -527,13 +527,13 @@ void DeathSequenceStep(GameObject& o, int32_t k, int32_t T, const DeathSequence&
         const GameObject& b0 = *bodies[0];
         const int32_t x = b0.x >> 9, y = b0.y >> 9, w = b0.width, h = b0.height;
         if (k == 1) {
-            SpawnBlast_Stub(x + w / 2 - 64, y + h / 2 - 64, o.depthLayer, 1);
+            ObjectBlast(x + w / 2 - 64, y + h / 2 - 64, o.depthLayer, 1);
             FlaggedSounds(seq.flags, x + w / 2, 256);
         } else if (k == 10) {
-            SpawnBlast_Stub(x + w / 4 - 38, y + h / 4 - 38, o.depthLayer, 0);
-            SpawnBlast_Stub(x + 3 * w / 4 - 38, y + h / 4 - 38, o.depthLayer, 0);
-            SpawnBlast_Stub(x + w / 4 - 38, y + 3 * h / 4 - 38, o.depthLayer, 0);
-            SpawnBlast_Stub(x + 3 * w / 4 - 38, y + 3 * h / 4 - 38, o.depthLayer, 0);
+            ObjectBlast(x + w / 4 - 38, y + h / 4 - 38, o.depthLayer, 0);
+            ObjectBlast(x + 3 * w / 4 - 38, y + h / 4 - 38, o.depthLayer, 0);
+            ObjectBlast(x + w / 4 - 38, y + 3 * h / 4 - 38, o.depthLayer, 0);
+            ObjectBlast(x + 3 * w / 4 - 38, y + 3 * h / 4 - 38, o.depthLayer, 0);
             FlaggedSounds(seq.flags, x + w / 2, 256);
         }
     }
@@ -555,11 +555,11 @@ void DeathSequenceStep(GameObject& o, int32_t k, int32_t T, const DeathSequence&
         };
         if (pause == 0 && touches(px - 12, py - 12) && touches(px + 12, py - 12) && touches(px - 12, py + 12) &&
             touches(px + 12, py + 12) && k <= 3 * T / 4 && (seq.flags & kDeathMidBlasts) && acc >= 512) {
-            SpawnBlast_Stub(px - 64, py - 64, o.depthLayer, 1);
+            ObjectBlast(px - 64, py - 64, o.depthLayer, 1);
             acc -= 2048;
             pause = 1;
         } else {
-            SpawnBlast_Stub(px - 38, py - 38, o.depthLayer, 0);
+            ObjectBlast(px - 38, py - 38, o.depthLayer, 0);
         }
         FlaggedSounds(seq.flags, px, 256 - 256 * k / T);
     }
@@ -582,7 +582,7 @@ bool StandardDeathStep(GameObject& o, int32_t period)
     const int32_t total = 6 * period > 255 ? 255 : 6 * period;
     const int32_t cx = o.x >> 9, cy = o.y >> 9;
     if (o.DeathCounter() == 1) {
-        PlayExploSfx_Stub(CentreXPx(o), 256);
+        ObjectExploSfx(CentreXPx(o), 256);
         BlastAtCentre(o);
         o.workA[kBurstCounter] = 0;
         o.workA[kBurstDirection] = static_cast<uint8_t>(StepRandomA() & 3);
@@ -598,7 +598,7 @@ bool StandardDeathStep(GameObject& o, int32_t period)
             const int32_t d = ((256 + o.workA[kBurstDistance]) * 12) >> 8;
             const int32_t dx = (q & 1) ? d : -d;
             const int32_t dy = (q & 2) ? d : -d;
-            SpawnBlast_Stub(cx + ((int32_t(o.width) - 76) >> 1) + dx, cy + ((int32_t(o.height) - 76) >> 1) + dy,
+            ObjectBlast(cx + ((int32_t(o.width) - 76) >> 1) + dx, cy + ((int32_t(o.height) - 76) >> 1) + dy,
                             o.depthLayer, 0);
             ++o.workA[kBurstCounter];
             o.workA[kBurstDistance] = static_cast<uint8_t>(o.workA[kBurstDistance] + 64);

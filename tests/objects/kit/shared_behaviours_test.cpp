@@ -1,6 +1,7 @@
 // The shared enemy behaviours in the headless world.
 #include "object_world.h"
 
+#include "effects/blasts.h"
 #include "kit/enemy_pattern.h"
 #include "kit/shared_behaviours.h"
 #include "kit/table_row.h"
@@ -65,6 +66,7 @@ TEST_F(KitTest, StandardDeathStepRunsSixPeriodsWithFourBursts)
 {
     GameObject* o = Spawn(ObjType::Glada, 200, 100);
     o->DeathCounter() = 1;
+    ResetBlasts();
     int calls = 0;
     bool done = false;
     while (!done && calls < 100) {
@@ -87,6 +89,8 @@ TEST_F(KitTest, StandardDeathStepRunsSixPeriodsWithFourBursts)
     EXPECT_EQ(Traced("SpawnBlast"), expected);
     EXPECT_EQ(Traced("PlayExploSfx"), std::vector<std::string>{"PlayExploSfx(216,256)"});
     EXPECT_EQ(RandomStateA, dir);
+    // The blasts reach the effects' pool (none has run out: no blast update ran).
+    EXPECT_EQ(LiveBlastCount(), 6);
 }
 
 TEST_F(KitTest, StandardDeathStepWithALongPeriodStillEnds)
