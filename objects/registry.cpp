@@ -5,6 +5,7 @@
 #include "bullets/enemy_bullets.h"
 #include "common/common_objects.h"
 #include "kit/kit_install.h"
+#include "level1/level1.h"
 #include "modules/game_modules.h"
 
 void InstallGameObjects(GameModules& modules)
@@ -17,4 +18,5 @@ void InstallGameObjects(GameModules& modules)
     InstallEnemyBullets(modules);
     InstallEnemyBeams(modules);
     InstallBossFramework(modules);
+    InstallLevel1Objects(modules);
 }

@@ -26,6 +26,7 @@ struct LevelObjectState {
     uint8_t kamikazeTimer;
     int32_t kamikazeX;
     uint8_t tophangerFlag;
+    uint8_t flyerFromBehind;       // the ship has passed the flyers' von_hinten_x in this level run
 };
 
 extern LevelObjectState LevelObjects;

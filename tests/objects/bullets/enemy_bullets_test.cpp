@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         ObjectWorld::SetUp();
+        MakeStandIn(ObjType::Glada); // the shooter and the obstacles: bodies only
         BankFor(ObjType::WalkerBullet, {{"walkerbull", 30, 24, 24}, {"glada", 4, 32, 32}});
         BankFor(ObjType::Knubbelshot_Big, {{"knubbelshot", 3, 28, 28}});
         BankFor(ObjType::Boss3_Knubbschuss, {{"knubbe_s2", 30, 16, 16}});

@@ -249,6 +249,7 @@ TEST_F(CommonTest, TubesCountAndScrollOff)
 
 TEST_F(CommonTest, AFlyerFindsItsTubeAndMakesItBlink)
 {
+    MakeStandIn(ObjType::Flyer); // only its position is used
     BankFor(ObjType::Flyer, {{"flyer", 4, 16, 16}});
     Spawn(ObjType::Roehre, 500, 200);
     GameObject* near = Spawn(ObjType::Roehre, 340, 240, 0, 0);

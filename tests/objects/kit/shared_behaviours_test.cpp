@@ -20,8 +20,11 @@ protected:
     void SetUp() override
     {
         ObjectWorld::SetUp();
-        // Glada's bank (an ordinary enemy without handlers beyond the defaults
-        // used here) and the model bullet's.
+        // Glada's bank (an ordinary enemy, stripped to a stand-in without its
+        // behaviour, like the Flyer and the Cannon below) and the model bullet's.
+        MakeStandIn(ObjType::Glada);
+        MakeStandIn(ObjType::Flyer);
+        MakeStandIn(ObjType::Cannon);
         BankFor(ObjType::Glada, {{"glada", 64, 32, 32}});
         BankFor(ObjType::Flyer, {{"flyer", 64, 16, 16}});     // the walkers
         BankFor(ObjType::Cannon, {{"egghead", 8, 128, 128}}); // a large body

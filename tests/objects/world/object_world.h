@@ -173,6 +173,15 @@ protected:
         SetFatalHandler(previousFatal_);
     }
 
+    // Strips a type's row to an inert stand-in (no init, an update that does
+    // nothing), for tests that need an ordinary body of a given bank without
+    // the behaviour a module installed for it.
+    static void MakeStandIn(int type)
+    {
+        ObjectTypeTable[type].init = nullptr;
+        ObjectTypeTable[type].update = DoNothing;
+    }
+
     // A bank for a type's bank id (at the current level) with the given animations.
     void BankFor(int type, const std::vector<AnimSpec>& anims)
     {

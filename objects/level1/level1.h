@@ -1,0 +1,84 @@
+// Level 1's own object types: the small enemies (Glada, Boga and its shot,
+// Cannon, Flyer), their level-6 twins, and the module's install call.
+#pragma once
+
+#include <cstdint>
+
+#include "objects/object_type_ids.h"
+#include "objects/objects.h"
+
+struct GameModules;
+
+// Installs the level-1 rows' handlers, their callbacks and tuning groups.
+void InstallLevel1Objects(GameModules& modules);
+
+// ---- shared by the level-1 families ---------------------------------------------------
+
+// The right edge lies more than 70 px right of the scroll x: an enemy fires only then.
+bool InFrontMargin(const GameObject& object);
+
+// ---- Glada, Boga, Boga-Schuss, Cannon, Flyer (wave_enemies.cpp) ------------------------
+
+struct GladaWork {
+    uint8_t levelSix;      // the level-6 group
+    uint8_t shootCountdown;
+    uint16_t phase;        // fine angle, 32 per step
+    uint8_t beenOnScreen;
+    uint8_t spare[3];
+};
+
+struct BogaWork {
+    uint8_t levelSix;
+    uint8_t shootCountdown;
+    uint16_t animAccumulator;
+    uint8_t salvoCountdown;
+    uint8_t salvoIndex;
+    uint16_t lastAim; // 512 steps per turn
+};
+
+struct BogaSchussWork {
+    uint8_t levelSix;
+    uint8_t spare;
+    int16_t dx;
+    int16_t dy;
+    uint16_t spare2;
+};
+
+struct CannonWork {
+    uint8_t lockCountdown;
+    uint8_t fired;
+    uint16_t charge; // 0..512
+};
+
+struct FlyerWork {
+    uint16_t heading;      // fine angle
+    int16_t turnSpeed;     // fine units per step
+    uint16_t turnCountdown;
+    uint16_t flyCountdown;
+    uint16_t blinkCountdown;
+    uint8_t doneTurning;
+    uint8_t tube;          // tube number, 0xFF none found
+};
+
+void Glada_Init(GameObject& o);
+void Glada_Update(GameObject& o);
+void Boga_Init(GameObject& o);
+void Boga_Update(GameObject& o);
+void Boga_Fire(GameObject& o);
+bool Boga_IsLeading(const GameObject& o);
+void Boga_Schuss_Init(GameObject& o);
+void Boga_Schuss_Update(GameObject& o);
+void Boga_Schuss_DrawA(Drawable& r);
+void Boga_Schuss_DrawTrail(const GameObject& o, int32_t x, int32_t y, uint32_t colour);
+void Cannon_Init(GameObject& o);
+void Cannon_Update(GameObject& o);
+void Cannon_DrawA(Drawable& r);
+void Cannon_DrawB(Drawable& r);
+void Flyer_Init(GameObject& o);
+void Flyer_Update(GameObject& o);
+void Flyer_FindRoehre(GameObject& o);
+void Flyer_BlinkRoehre(GameObject& o);
+// The frame offset (0..119) of a fine heading.
+uint8_t FlyerFrameOfHeading(uint16_t heading);
+
+void InstallWaveEnemies();

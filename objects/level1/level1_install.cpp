@@ -1,0 +1,6 @@
+#include "level1/level1.h"
+
+void InstallLevel1Objects(GameModules&)
+{
+    InstallWaveEnemies();
+}
