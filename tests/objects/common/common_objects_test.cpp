@@ -1,7 +1,10 @@
 // The common objects in the headless world.
 #include "object_world.h"
 
+#include <cstring>
+
 #include "beams/beam_tweak.h"
+#include "beams/enemy_beams.h"
 #include "common/common_objects.h"
 #include "common/common_tweak.h"
 #include "levelrun/game_tweak.h"
@@ -263,6 +266,44 @@ TEST_F(CommonTest, AFlyerFindsItsTubeAndMakesItBlink)
     Step();
     EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinksLeft, 2);
     EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinkRequest, 0);
+}
+
+TEST_F(CommonTest, BasementIsSolidAndScrollsOff)
+{
+    BankFor(ObjType::L1_Basement, {{"tiles", 30, 40, 40}});
+    EXPECT_FALSE(ColMapTestRect(ActiveLevel, 300, 300, 40, 40));
+    GameObject* b = Spawn(ObjType::L1_Basement, 300, 300, 7);
+    EXPECT_EQ(b->frameOffset, 7);
+    EXPECT_EQ(b->hittable, 0);
+    EXPECT_EQ(b->depthLayer, 4);
+    EXPECT_TRUE(ColMapTestRect(ActiveLevel, 300, 300, 1, 1));
+    EXPECT_TRUE(ColMapTestRect(ActiveLevel, 336, 336, 4, 4));
+    EXPECT_FALSE(ColMapTestRect(ActiveLevel, 340, 300, 4, 4));
+    ActiveLevel.scrollX = 339;
+    Step();
+    EXPECT_EQ(CountType(ObjType::L1_Basement), 1); // its last column is still in view
+    ActiveLevel.scrollX = 340;
+    Step();
+    EXPECT_EQ(CountType(ObjType::L1_Basement), 0);
+}
+
+TEST_F(CommonTest, OpeningWithoutTheOpenAnimationIsFatal)
+{
+    GameObject* c = Spawn(ObjType::Powerupper, 300, 200, 0, 4);
+    // Slot 1 without its "powerupper" animation (renamed in the loaded bank).
+    std::strcpy(SpriteBanks[1].animations[1].name, "powerupX");
+    Drawable hitter;
+    EXPECT_FATAL(ObjectTypeTable[ObjType::Powerupper].hit(*c, hitter, 1), 19, 0);
+}
+
+TEST_F(CommonTest, BeamOnABadBankSlotIsFatal)
+{
+    GameObject* b = Spawn(ObjType::Boss1_Laserbeam, 300, 200, 0, 0);
+    const uint8_t slot = b->bankSlot;
+    b->bankSlot = 34;
+    EXPECT_FATAL(LaserBeam_Init(*b), 21, 0);
+    EXPECT_FATAL(LaserBeam_DrawA(*b), 21, 0);
+    b->bankSlot = slot; // back in its draw list's slot
 }
 
 TEST_F(CommonTest, LittleExploderDrawsTheCentreBlastAndItsRing)
