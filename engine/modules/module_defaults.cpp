@@ -9,6 +9,8 @@
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
 #include "effects/effects.h"
+#include "ending/ending.h"
+#include "frontend/front_end.h"
 #include "level/level.h"
 #include "levelrun/player_tweak.h"
 #include "modules/game_modules.h"
@@ -160,11 +162,6 @@ void SetUpDebugMenu_Stub()
 }
 void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies ? 1 : 0; }
 
-// ---- front end and ending ----------------------------------------------------------
-
-void FrontEnd_Stub(bool) {}
-void NameEntry_Stub(char name[4]) { std::memcpy(name, "AAA", 4); }
-
 constexpr GameModules kDefaults = {
     .syncShownScore = {"SyncShownScore", SyncShownScore_Stub},
     .initPlayer = {"InitPlayer", InitPlayer_Stub},
@@ -228,10 +225,10 @@ constexpr GameModules kDefaults = {
     .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", Nothing_Stub},
     .debugDrawSplines = {nullptr, Nothing_Stub},
     .drawDebugMenu = {nullptr, Nothing_Stub},
-    .frontEnd = {"FrontEnd", FrontEnd_Stub},
-    .runEnding = {"RunEnding", Nothing_Stub},
-    .nameEntry = {"NameEntry", NameEntry_Stub},
-    .showRanking = {"ShowRanking", Nothing_Stub},
+    .frontEnd = {"FrontEnd", FrontEnd},
+    .runEnding = {"RunEnding", RunEnding},
+    .nameEntry = {"NameEntry", EnterName},
+    .showRanking = {"ShowRanking", ShowRanking},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "banks/sprite_bank.h"
 #include "debug/debug_menu.h"
 #include "effects/effects.h"
+#include "frontend/front_end.h"
 #include "input/input_recording.h"
 #include "level/level.h"
 #include "levelrun/call_trace.h"
@@ -72,4 +73,5 @@ void ResetGameState()
     BossMusicFrames = 0;
     BossTimedOut = 0;
     BossSfxSlot = 255;
+    ResetFrontEndState();
 }

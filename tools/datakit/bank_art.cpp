@@ -578,6 +578,8 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             fr.ty = static_cast<uint16_t>(p.y);
             fr.w = static_cast<int16_t>(p.w);
             fr.h = static_cast<int16_t>(p.h);
+            fr.ox = static_cast<int16_t>(run.ox);
+            fr.oy = static_cast<int16_t>(run.oy);
             fr.firstHitBox = static_cast<uint16_t>(out.hitBoxes.size());
             fr.hitBoxCount = 1;
             out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),
