@@ -23,15 +23,6 @@ constexpr TweakEntry kBullet0[] = {BULLET_ENTRIES(BulletTweak[0])};
 constexpr TweakEntry kBullet1[] = {BULLET_ENTRIES(BulletTweak[1])};
 constexpr TweakEntry kBullet2[] = {BULLET_ENTRIES(BulletTweak[2])};
 
-#define WALKER_BULLET_ENTRIES(v)                                                                               \
-    TwSpeed("bullet_speed", v.bullet_speed, 1024), TwSpeed("bullet_anim_speed", v.bullet_anim_speed, 512),     \
-        TwInt("bullet_soak_force", v.bullet_soak_force, 512), TwInt("bullet_soak_add", v.bullet_soak_add, 5),  \
-        TwInt("bullet_soak_score", v.bullet_soak_score, 5), TwInt("bullet_zoom_start", v.bullet_zoom_start, 64), \
-        TwInt("bullet_zoom_speed", v.bullet_zoom_speed, 64),                                                  \
-        TwRangedByte("bullet_soak_len", v.bullet_soak_len, 3, 2, 5, "Zwischen 2 und 5"),                      \
-        TwBool("bullet_go_through_walls", v.bullet_go_through_walls, false)
-
-constexpr TweakEntry kWalker[] = {WALKER_BULLET_ENTRIES(WalkerTweak)};
 constexpr TweakEntry kWalker3[] = {WALKER_BULLET_ENTRIES(Walker3Tweak)};
 
 #define KNUBBSHOT_ENTRIES(v, len)                                                                              \
@@ -64,7 +55,6 @@ const TweakGroupDef kGroups[] = {
     {"enemies.bullet", kBullet0},
     {"enemies.bullet_lp2", kBullet1},
     {"enemies.bullet_lp3", kBullet2},
-    {"enemies_l1.walker", kWalker},
     {"enemies_l1.boss1_knubbelshot", kKnob0},
     {"enemies_l1.knubbelshot_rotatecannon", kKnob1},
     {"enemies_l2.knubbelshot_korallus", kKnob2},

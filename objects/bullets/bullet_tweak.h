@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tweak/tweak_registry.h"
+
 #include "kit/param_block.h"
 
 struct BulletTweakVars {
@@ -31,8 +33,17 @@ struct WalkerBulletTweakVars {
     uint8_t bullet_soak_len;
     uint8_t bullet_go_through_walls;
 };
-extern WalkerBulletTweakVars WalkerTweak;  // enemies_l1.walker
+extern WalkerBulletTweakVars WalkerTweak;  // enemies_l1.walker (registered with the walker's own keys)
 extern WalkerBulletTweakVars Walker3Tweak; // enemies_l4.walker3
+
+// The bullet keys as they follow a walker group's own keys.
+#define WALKER_BULLET_ENTRIES(v)                                                                               \
+    TwSpeed("bullet_speed", v.bullet_speed, 1024), TwSpeed("bullet_anim_speed", v.bullet_anim_speed, 512),     \
+        TwInt("bullet_soak_force", v.bullet_soak_force, 512), TwInt("bullet_soak_add", v.bullet_soak_add, 5),  \
+        TwInt("bullet_soak_score", v.bullet_soak_score, 5), TwInt("bullet_zoom_start", v.bullet_zoom_start, 64), \
+        TwInt("bullet_zoom_speed", v.bullet_zoom_speed, 64),                                                  \
+        TwRangedByte("bullet_soak_len", v.bullet_soak_len, 3, 2, 5, "Zwischen 2 und 5"),                      \
+        TwBool("bullet_go_through_walls", v.bullet_go_through_walls, false)
 
 struct KnubbshotTweakVars {
     int32_t speed;

@@ -82,3 +82,31 @@ void Flyer_BlinkRoehre(GameObject& o);
 uint8_t FlyerFrameOfHeading(uint16_t heading);
 
 void InstallWaveEnemies();
+
+// ---- Walker and the Lumps (ground_enemies.cpp) ---------------------------------------------
+
+struct WalkerWork {
+    uint16_t animAccumulator;
+    uint8_t shootCountdown;
+    uint8_t entered;
+    uint16_t xSpeed;
+    uint16_t spare;
+};
+
+struct LumpWork {
+    uint8_t levelSix;
+    uint8_t size; // 0..2
+    uint16_t animSpeed;
+    uint16_t moveSpeed;
+    uint16_t animAccumulator;
+};
+
+void Walker_Init(GameObject& o);
+void Walker_Update(GameObject& o);
+void Walker_LockNeighbours(GameObject& o);
+void Walker_DrawA(Drawable& r);
+void Walker_DrawB(Drawable& r);
+void Lump_Init(GameObject& o);
+void Lump_Update(GameObject& o);
+
+void InstallGroundEnemies();

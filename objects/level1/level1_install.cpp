@@ -3,4 +3,5 @@
 void InstallLevel1Objects(GameModules&)
 {
     InstallWaveEnemies();
+    InstallGroundEnemies();
 }

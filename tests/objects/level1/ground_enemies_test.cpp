@@ -1,0 +1,227 @@
+// Level 1's walkers and lumps in the headless world.
+#include "object_world.h"
+
+#include "bullets/bullet_tweak.h"
+#include "level1/ground_enemies_tweak.h"
+#include "level1/level1.h"
+#include "levelrun/level_state.h"
+#include "levelrun/state_hash.h"
+#include "objects/callback_ids.h"
+#include "objects/object_type_ids.h"
+#include "objects/work_area.h"
+
+using world::ObjectWorld;
+
+namespace {
+
+class GroundEnemiesTest : public ObjectWorld {
+protected:
+    void SetUp() override
+    {
+        ObjectWorld::SetUp();
+        BankFor(ObjType::Walker, {{"walker", 180, 80, 40}, {"walkerbull", 30, 24, 24}, {"glada", 30, 40, 40}});
+        BankFor(ObjType::Lump1, {{"lump1", 60, 32, 32}, {"lump2", 60, 40, 40}, {"lump3", 60, 32, 32}});
+        // A floor whose top is at y 300.
+        DrawMap(0, 300, {std::string(200, '#')});
+    }
+    GameObject* WalkerAt(int32_t x, uint8_t p1 = 0) { return Spawn(ObjType::Walker, x, 264, p1); } // box on the floor
+};
+
+// ---- Walker ---------------------------------------------------------------------------------
+
+TEST_F(GroundEnemiesTest, WalkerThatFiresLocksItsRowNeighboursWithinTheirDistance)
+{
+    PlaceShip(100, 100);
+    GameObject* a = WalkerAt(300);
+    GameObject* b = WalkerAt(370); // 70 px: a neighbour
+    GameObject* c = WalkerAt(560); // too far
+    Step(79);
+    EXPECT_EQ(CountType(ObjType::WalkerBullet), 0);
+    EXPECT_EQ(WorkB<WalkerWork>(*b).shootCountdown, 1);
+    Step();
+    // a fired first (list order) and locked b; c fired on its own.
+    EXPECT_EQ(CountType(ObjType::WalkerBullet), 2);
+    EXPECT_EQ(WorkB<WalkerWork>(*a).shootCountdown, 80);
+    EXPECT_EQ(WorkB<WalkerWork>(*b).shootCountdown, 79);
+    EXPECT_EQ(WorkB<WalkerWork>(*c).shootCountdown, 80);
+}
+
+TEST_F(GroundEnemiesTest, WalkerKeepsALongerCountdownOfItsOwn)
+{
+    WalkerOwnTweak.neighbors_shoot_lock_time = 10;
+    PlaceShip(100, 100);
+    WalkerAt(300);
+    GameObject* b = WalkerAt(370);
+    Step(80);
+    EXPECT_EQ(WorkB<WalkerWork>(*b).shootCountdown, 9); // max(1, 10), then its own step
+}
+
+TEST_F(GroundEnemiesTest, DyingWalkerWalksOnSlowingDownUntilItsDeathEnds)
+{
+    GameObject* w = WalkerAt(300);
+    Step(5);
+    const int32_t x0 = w->x;
+    w->DeathCounter() = 1;
+    Step();
+    EXPECT_EQ(WorkB<WalkerWork>(*w).xSpeed, 540 - 256);
+    // It walks on while it burns: 540 - 256 = 284 of the step accumulator is below one pixel.
+    EXPECT_EQ(w->x, x0);
+    Step();
+    EXPECT_EQ(WorkB<WalkerWork>(*w).xSpeed, 28);
+    Step();
+    EXPECT_EQ(WorkB<WalkerWork>(*w).xSpeed, 0);
+    int steps = 3;
+    while (CountType(ObjType::Walker) && steps < 100) {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(CountType(ObjType::Walker), 0);
+    EXPECT_LE(steps, 6 * 4 + 1);
+    EXPECT_GE(steps, 6 * 4 - 1);
+}
+
+TEST_F(GroundEnemiesTest, WalkerEntrySpeedByP2UntilItsFirstTurn)
+{
+    WalkerOwnTweak.x_speed = {540, 1024};
+    GameObject* w = Spawn(ObjType::Walker, 300, 264, 0, 1);
+    EXPECT_EQ(WorkB<WalkerWork>(*w).xSpeed, 1024);
+    GameObject* far = Spawn(ObjType::Walker, 500, 264, 0, 9); // beyond the two rows
+    EXPECT_EQ(WorkB<WalkerWork>(*far).xSpeed, 1024);
+    DrawMap(240, 260, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#"}); // a wall on the left
+    int steps = 0;
+    while (w->p1 == 0 && steps < 200) {
+        Step();
+        ++steps;
+    }
+    ASSERT_EQ(w->p1, 1);
+    EXPECT_EQ(WorkB<WalkerWork>(*w).xSpeed, 540);
+    EXPECT_EQ(w->p2, 0);
+}
+
+TEST_F(GroundEnemiesTest, WalkerIsDrawnInTwoPiecesByItsDirection)
+{
+    GameObject* w = WalkerAt(300);
+    w->colourA = 0xFFFFFFFF;
+    w->frameOffset = 5;
+    rec_.draws.clear();
+    w->drawA(*w);
+    const int first = w->firstFrame;
+    EXPECT_EQ(rec_.draws, (std::vector<std::string>{
+                              world::Format("Blit(%d,300,264,FFFFFFFF,000000,z1000)", first + 65),
+                              world::Format("Blit(%d,339,264,FFFFFFFF,000000,z1000)", first + 95),
+                          }));
+    w->frameOffset = 35;
+    rec_.draws.clear();
+    w->drawA(*w);
+    EXPECT_EQ(rec_.draws, (std::vector<std::string>{
+                              world::Format("Blit(%d,359,264,FFFFFFFF,000000,z1000)", first + 125),
+                              world::Format("Blit(%d,300,264,FFFFFFFF,000000,z1000)", first + 155),
+                          }));
+}
+
+TEST_F(GroundEnemiesTest, WalkerAnimationWrapsInsideItsDirectionsHalf)
+{
+    WalkerOwnTweak.anim_speed = {512 * 7, 512 * 7};
+    GameObject* l = WalkerAt(300, 0);
+    GameObject* r = WalkerAt(500, 1);
+    std::vector<int> left, right;
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        left.push_back(l->frameOffset);
+        right.push_back(r->frameOffset);
+    }
+    EXPECT_EQ(left, (std::vector<int>{7, 14, 21, 28, 5}));
+    EXPECT_EQ(right, (std::vector<int>{37, 44, 51, 58, 35}));
+}
+
+// ---- Lumps ----------------------------------------------------------------------------------
+
+TEST_F(GroundEnemiesTest, LumpTwoBurstsTwiceMoreSixStepsLater)
+{
+    GameObject* l = Spawn(ObjType::Lump2, 300, 100);
+    l->DeathCounter() = 1;
+    Step();
+    EXPECT_EQ(Traced("SpawnBlast").size(), 1u);
+    EXPECT_EQ(Traced("PlayExploSfx"), (std::vector<std::string>{"PlayExploSfx(320,256)"}));
+    Step(5);
+    EXPECT_EQ(Traced("SpawnBlast").size(), 1u);
+    EXPECT_EQ(CountType(ObjType::Lump2), 1);
+    const uint32_t s = RandomStateB;
+    const uint32_t s1 = s * 341u + 273u, s2 = s1 * 341u + 273u;
+    const int32_t r1 = int32_t(s1 % 11) - 5, r2 = int32_t(s2 % 11) - 5;
+    const int32_t cx = (l->x + 20 * 512) >> 9, cy = (l->y + 20 * 512) >> 9;
+    Step();
+    EXPECT_EQ(CountType(ObjType::Lump2), 0);
+    const std::vector<std::string> blasts = Traced("SpawnBlast");
+    ASSERT_EQ(blasts.size(), 3u);
+    EXPECT_EQ(blasts[1], world::Format("SpawnBlast(%d,%d,5,0)", cx - 10 - 38, cy - r1 - 38));
+    EXPECT_EQ(blasts[2], world::Format("SpawnBlast(%d,%d,5,0)", cx + 10 - 38, cy + r2 - 38));
+}
+
+TEST_F(GroundEnemiesTest, LumpOneAndThreeBurstOnce)
+{
+    for (int type : {ObjType::Lump1, ObjType::Lump3}) {
+        GameObject* l = Spawn(type, 300, 100);
+        l->DeathCounter() = 1;
+        Step();
+        EXPECT_EQ(CountType(type), 0);
+    }
+    EXPECT_EQ(Traced("SpawnBlast").size(), 2u);
+}
+
+TEST_F(GroundEnemiesTest, LumpBurstsOnAWallAndOnOtherEnemiesUnlessABossIsThere)
+{
+    DrawMap(296, 80, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
+    GameObject* l = Spawn(ObjType::Lump1, 284, 100);
+    Step();
+    EXPECT_EQ(l->DeathCounter(), 1);
+
+    ResetObjects(Objects);
+    MakeStandIn(ObjType::Glada);
+    Spawn(ObjType::Glada, 410, 150); // an ordinary hittable enemy in its way
+    GameObject* m = Spawn(ObjType::Lump3, 400, 150);
+    BossPresent = 1;
+    Step();
+    EXPECT_EQ(m->DeathCounter(), 0);
+    BossPresent = 0;
+    Step();
+    EXPECT_EQ(m->DeathCounter(), 1);
+    EXPECT_EQ(m->hittable, 0);
+}
+
+TEST_F(GroundEnemiesTest, LumpSizeFollowsItsTypeInEveryLevelAndPicksTheGroupByLevel)
+{
+    LumpsTweak.energy = {11, 22, 33};
+    LumpsL6Tweak.energy = {44, 55, 66};
+    LumpsTweak.move_speed[19] = 700;
+    EXPECT_EQ(Spawn(ObjType::Lump2, 300, 100)->Energy(), 22);
+    GameObject* far = Spawn(ObjType::Lump1, 300, 100, 40); // row beyond the twenty
+    EXPECT_EQ(WorkB<LumpWork>(*far).moveSpeed, 700);
+    LevelIndex = 5;
+    BankFor(ObjType::Lump1_L6, {{"lump1", 60, 32, 32}, {"lump2", 60, 40, 40}, {"lump3", 60, 32, 32}});
+    EXPECT_EQ(Spawn(ObjType::Lump3_L6, 300, 100)->Energy(), 66);
+    GameObject* one = Spawn(ObjType::Lump1, 300, 100); // level 1's type in level 6: still the small one
+    EXPECT_EQ(WorkB<LumpWork>(*one).size, 0);
+    EXPECT_EQ(one->Energy(), 44);
+    LevelIndex = 2;
+    GameObject* three = Spawn(ObjType::Lump3, 300, 100);
+    EXPECT_EQ(WorkB<LumpWork>(*three).size, 2);
+    EXPECT_EQ(three->Energy(), 33);
+}
+
+TEST_F(GroundEnemiesTest, WorldHashesWithRegisteredCallbacksOnly)
+{
+    PlaceShip(100, 100);
+    WalkerAt(300);
+    WalkerAt(360, 1);
+    Spawn(ObjType::Lump2, 500, 100);
+    ResetUnregisteredCallbackCount();
+    for (int i = 0; i < 90; ++i) {
+        Step();
+        (void)EngineStateHash();
+    }
+    EXPECT_GT(CountType(ObjType::WalkerBullet), 0);
+    EXPECT_EQ(UnregisteredCallbackCount(), 0u);
+}
+
+} // namespace
