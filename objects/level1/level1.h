@@ -110,3 +110,42 @@ void Lump_Init(GameObject& o);
 void Lump_Update(GameObject& o);
 
 void InstallGroundEnemies();
+
+// ---- the scenery (scenery.cpp) -----------------------------------------------------------------
+
+struct BalkenWork {
+    uint16_t phase; // 8 units per sine step
+    int16_t baseY;  // px
+};
+
+struct FensterWork {
+    int16_t baseY;  // px
+    uint16_t phase; // 2 units per sine step
+};
+
+// Whether the planet's 12 x 12 mask has a tile at (row, column); the k-th
+// tile in row order shows bank frame k. The mask has 127 tiles.
+constexpr int kPlanetTiles = 127;
+bool PlanetMaskCell(int row, int column);
+
+void Planet_Init(GameObject& o);
+void Planet_Update(GameObject& o);
+void Planet_DrawA(Drawable& r);
+void Planet_DrawB(Drawable& r);
+void L1_Entrance_Init(GameObject& o);
+void L1_Entrance_DrawA(Drawable& r);
+void L1_Entrance_DrawB(Drawable& r);
+void Halterung_Init(GameObject& o);
+void Balken_Init(GameObject& o);
+void Balken_Update(GameObject& o);
+void Balken_MoveCarried(GameObject& o, int32_t dy);
+void Balken_DrawA(Drawable& r);
+void Balken_DrawB(Drawable& r);
+void Fensterboss_Init(GameObject& o);
+void Fensterboss_Update(GameObject& o);
+void Fensterboss_DrawA(Drawable& r);
+void Fensterboss_DrawB(Drawable& r);
+void Fensterbox_Init(GameObject& o);
+void Fensterbox_Update(GameObject& o);
+
+void InstallLevel1Scenery();

@@ -4,4 +4,5 @@ void InstallLevel1Objects(GameModules&)
 {
     InstallWaveEnemies();
     InstallGroundEnemies();
+    InstallLevel1Scenery();
 }
