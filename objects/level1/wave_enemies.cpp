@@ -232,8 +232,8 @@ void Boga_Schuss_DrawA(Drawable& r)
         if (alpha != 0) {
             Boga_Schuss_DrawTrail(o, t.x[p] - ActiveLevel.scrollX, t.y[p] - ActiveLevel.cameraY,
                                   (uint32_t(alpha) << 24) | (o.colourA & 0xFFFFFFu));
-            Output.setZ(Output.getZ() + 1);
         }
+        Output.setZ(Output.getZ() + 1); // as the kit's trails: one depth step per afterimage
     }
     Boga_Schuss_DrawTrail(o, ScreenXOf(o), ScreenYOf(o), o.colourA);
 }

@@ -234,6 +234,26 @@ TEST_F(WaveEnemiesTest, BogaShotFliesAlongDoubleItsP1AndDrawsItsTrailQuads)
     EXPECT_EQ(rec_.draws.back(), last);
 }
 
+TEST_F(WaveEnemiesTest, BogaShotTrailDrawsItsAfterimagesOldestFirstOneDepthStepEach)
+{
+    Ship.soakColourA = 0xFF405060;
+    for (uint8_t& a : Ship.soakTrail) {
+        a = 0x80;
+    }
+    Ship.soakTrail[3] = 0; // the second afterimage of a trail of 3 is invisible
+    GameObject* s = Spawn(ObjType::Boga_Schuss, 400, 200, 128);
+    Step(4);
+    rec_.draws.clear();
+    rec_.z = 1000;
+    s->drawA(*s);
+    ASSERT_EQ(rec_.draws.size(), 3u); // two afterimages and the bullet
+    EXPECT_EQ(rec_.z, 1003);
+    // The oldest of the three positions before the newest: after the first step.
+    const int32_t oldest = ((400 << 9) - 3600) >> 9;
+    EXPECT_EQ(rec_.draws[0].substr(0, 23), world::Format("Quad(798,229,29,27;%d,", oldest + 19 + 14));
+    EXPECT_NE(rec_.draws[0].find(";80405060,"), std::string::npos);
+}
+
 TEST_F(WaveEnemiesTest, BogaShotWithoutSoakForceIsFatal21)
 {
     BogaTweak.bullet_soak_force = 0;
