@@ -8,6 +8,7 @@
 #include "objects/objects.h"
 
 struct GameModules;
+struct PlayerShot;
 
 // Installs the level-1 rows' handlers, their callbacks and tuning groups.
 void InstallLevel1Objects(GameModules& modules);
@@ -149,3 +150,22 @@ void Fensterbox_Init(GameObject& o);
 void Fensterbox_Update(GameObject& o);
 
 void InstallLevel1Scenery();
+
+// ---- the heavy enemies (heavy_enemies.cpp): so far the bouncing crate ----------------------
+
+struct AbprallkisteWork {
+    uint8_t levelSix;
+    uint8_t spare;
+    int16_t dx;
+    int16_t dy;
+};
+
+// The player shot behind a hitter, or nullptr when the hitter is the pod,
+// an orb or a stand-in.
+const PlayerShot* ShotOfHitter(const Drawable& hitter);
+
+void Abprallkiste_Init(GameObject& o);
+void Abprallkiste_Update(GameObject& o);
+bool Abprallkiste_Hit(GameObject& o, Drawable& hitter, int32_t damage);
+
+void InstallHeavyEnemies();

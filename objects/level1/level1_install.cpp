@@ -5,4 +5,5 @@ void InstallLevel1Objects(GameModules&)
     InstallWaveEnemies();
     InstallGroundEnemies();
     InstallLevel1Scenery();
+    InstallHeavyEnemies();
 }
