@@ -211,7 +211,7 @@ uint64_t EngineStateHash()
     h.Values(lo.effectRegCount[0], lo.effectRegCount[1], lo.boss3Flag, lo.l4BonusBaseValue, lo.l4BaseValue,
              lo.lasorAlternator, lo.roehreAlternator, lo.exploSfxCycle, lo.organicExploSfxCycle, lo.hitSfxAlternator[0],
              lo.hitSfxAlternator[1], lo.kamikazeCount, lo.kamikazeTimer, lo.kamikazeX, lo.tophangerFlag,
-             lo.flyerFromBehind);
+             lo.flyerFromBehind, lo.rotatecannonFrame);
     HashShip(h, Ship);
     HashShots(h, Shots);
     HashPod(h, PodRecord);

@@ -4,6 +4,7 @@
 
 AbprallkisteTweakVars AbprallkisteTweak;
 AbprallkisteTweakVars AbprallkisteL6Tweak;
+RotatecannonTweakVars RotatecannonTweak;
 
 namespace {
 
@@ -15,7 +16,18 @@ namespace {
 constexpr TweakEntry kAbprallkiste[] = {ABPRALLKISTE_ENTRIES(AbprallkisteTweak)};
 constexpr TweakEntry kAbprallkisteL6[] = {ABPRALLKISTE_ENTRIES(AbprallkisteL6Tweak)};
 
+constexpr TweakEntry kRotatecannon[] = {
+    TwInt("ball_energy", RotatecannonTweak.ball_energy, 400),
+    TwInt("ball_score", RotatecannonTweak.ball_score, 400),
+    TwInt("score", RotatecannonTweak.score, 100),
+    TwSpeed("rotate_speed", RotatecannonTweak.rotate_speed, 32),
+    TwTime("charge_time", RotatecannonTweak.charge_time, 40),
+    TwTime("shoot_pos_delay", RotatecannonTweak.shoot_pos_delay, 40),
+    TwTime("explode_time", RotatecannonTweak.explode_time, 80),
+};
+
 const TweakGroupDef kGroups[] = {
+    {"enemies_l1.rotatecannon", kRotatecannon},
     {"enemies_l1.abprallkiste", kAbprallkiste},
     {"enemies_l6.abprallkiste_l6", kAbprallkisteL6},
 };

@@ -151,7 +151,7 @@ void Fensterbox_Update(GameObject& o);
 
 void InstallLevel1Scenery();
 
-// ---- the heavy enemies (heavy_enemies.cpp): so far the bouncing crate ----------------------
+// ---- the heavy enemies (heavy_enemies.cpp): the bouncing crate, the rotating cannon ----------
 
 struct AbprallkisteWork {
     uint8_t levelSix;
@@ -167,5 +167,26 @@ const PlayerShot* ShotOfHitter(const Drawable& hitter);
 void Abprallkiste_Init(GameObject& o);
 void Abprallkiste_Update(GameObject& o);
 bool Abprallkiste_Hit(GameObject& o, Drawable& hitter, int32_t damage);
+
+struct RotatecannonWork {
+    uint16_t rotation;     // 16384 per turn
+    uint16_t deathCounter;
+    uint8_t chargeCountdown;
+    uint8_t aliveMask;     // bit i: ball i
+    uint8_t shootCountdown;
+    uint8_t chosenBall;
+};
+
+struct RotatecannonKugelWork {
+    uint16_t angle; // 16384 per turn
+    uint16_t spare;
+};
+
+void Rotatecannon_Init(GameObject& o);
+void Rotatecannon_Update(GameObject& o);
+void RotatecannonKugel_Init(GameObject& o);
+void RotatecannonKugel_Update(GameObject& o);
+void RotatecannonKugel_Place(GameObject& o);
+bool RotatecannonKugel_Hit(GameObject& o, Drawable& hitter, int32_t damage);
 
 void InstallHeavyEnemies();
