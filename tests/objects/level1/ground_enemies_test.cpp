@@ -76,8 +76,7 @@ TEST_F(GroundEnemiesTest, DyingWalkerWalksOnSlowingDownUntilItsDeathEnds)
         ++steps;
     }
     EXPECT_EQ(CountType(ObjType::Walker), 0);
-    EXPECT_LE(steps, 6 * 4 + 1);
-    EXPECT_GE(steps, 6 * 4 - 1);
+    EXPECT_EQ(steps, 6 * 4); // the standard death of period 4 ends in its 24th step
 }
 
 TEST_F(GroundEnemiesTest, WalkerEntrySpeedByP2UntilItsFirstTurn)
