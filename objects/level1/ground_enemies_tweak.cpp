@@ -4,6 +4,7 @@
 #include "tweak/tweak_registry.h"
 
 WalkerOwnTweakVars WalkerOwnTweak;
+BlasterTweakVars BlasterTweak;
 LumpsTweakVars LumpsTweak;
 LumpsTweakVars LumpsL6Tweak;
 
@@ -24,6 +25,23 @@ constexpr TweakEntry kWalker[] = {
     WALKER_BULLET_ENTRIES(WalkerTweak),
 };
 
+constexpr TweakEntry kBlaster[] = {
+    TwSpeed("rotate_speed", BlasterTweak.rotate_speed, 32),
+    TwTime("rotate_lock_after_shoot", BlasterTweak.rotate_lock_after_shoot, 15),
+    TwTime("shoot_period", BlasterTweak.shoot_period, 80),
+    TwInt("shoot_max_angle_diff", BlasterTweak.shoot_max_angle_diff, 24),
+    TwInt("abschuss_radius", BlasterTweak.abschuss_radius, 80),
+    TwSpeed("bullet_speed", BlasterTweak.bullet_speed, 1024),
+    TwSpeed("bullet_anim_speed", BlasterTweak.bullet_anim_speed, 512),
+    TwInt("bullet_soak_force", BlasterTweak.bullet_soak_force, 512),
+    TwBool("bullet_go_through_walls", BlasterTweak.bullet_go_through_walls, false),
+    TwInt("bullet_soak_add", BlasterTweak.bullet_soak_add, 5),
+    TwInt("bullet_soak_score", BlasterTweak.bullet_soak_score, 5),
+    TwRangedByte("bullet_soak_len", BlasterTweak.bullet_soak_len, 5, 2, 5, "Zwischen 2 und 5"),
+    TwInt("bullet_zoom_start", BlasterTweak.bullet_zoom_start, 64),
+    TwInt("bullet_zoom_speed", BlasterTweak.bullet_zoom_speed, 64),
+};
+
 #define LUMP_ENTRIES(v)                                                                                      \
     TwIntList("score", v.score, 5), TwIntList("energy", v.energy, 0), TwSpeedList("anim_speed", v.anim_speed, 512), \
         TwSpeedList("move_speed", v.move_speed, 1024)
@@ -37,6 +55,7 @@ constexpr TweakEntry kLumpsL6[] = {
 
 const TweakGroupDef kGroups[] = {
     {"enemies_l1.walker", kWalker},
+    {"enemies_l1.blaster", kBlaster},
     {"enemies_l1.lumps", kLumps},
     {"enemies_l6.lumps_l6", kLumpsL6},
 };

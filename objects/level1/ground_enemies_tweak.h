@@ -1,5 +1,5 @@
 // Tuning of level 1's walkers and lumps: "enemies_l1.walker" (its own keys,
-// then the bullet keys of WalkerTweak), "enemies_l1.lumps" and the level-6
+// then the bullet keys of WalkerTweak), "enemies_l1.blaster", "enemies_l1.lumps" and the level-6
 // twin "enemies_l6.lumps_l6".
 #pragma once
 
@@ -33,5 +33,23 @@ struct LumpsTweakVars {
 };
 extern LumpsTweakVars LumpsTweak;
 extern LumpsTweakVars LumpsL6Tweak;
+
+struct BlasterTweakVars {
+    int32_t rotate_speed;
+    int32_t rotate_lock_after_shoot;
+    int32_t shoot_period;
+    int32_t shoot_max_angle_diff;
+    int32_t abschuss_radius;
+    int32_t bullet_speed;
+    int32_t bullet_anim_speed;
+    int32_t bullet_soak_force;
+    int32_t bullet_soak_add;
+    int32_t bullet_soak_score;
+    int32_t bullet_zoom_start;
+    int32_t bullet_zoom_speed;
+    uint8_t bullet_go_through_walls;
+    uint8_t bullet_soak_len;
+};
+extern BlasterTweakVars BlasterTweak;
 
 void RegisterGroundEnemyTweaks();

@@ -84,7 +84,7 @@ uint8_t FlyerFrameOfHeading(uint16_t heading);
 
 void InstallWaveEnemies();
 
-// ---- Walker and the Lumps (ground_enemies.cpp) ---------------------------------------------
+// ---- Walker, Blaster and the Lumps (ground_enemies.cpp) -------------------------------------
 
 struct WalkerWork {
     uint16_t animAccumulator;
@@ -107,6 +107,35 @@ void Walker_Update(GameObject& o);
 void Walker_LockNeighbours(GameObject& o);
 void Walker_DrawA(Drawable& r);
 void Walker_DrawB(Drawable& r);
+struct BlasterWork {
+    uint16_t barrel; // fine angle, 0x1480..0x2B80
+    uint8_t shootCountdown;
+    uint8_t rotationLock;
+    uint8_t shipBehind;
+    uint8_t spare;
+};
+
+struct BlasterBulletWork {
+    uint16_t direction; // 512 steps
+    uint16_t animAccumulator;
+    uint8_t age;        // counts to 24
+    uint8_t spare[3];
+};
+
+// The picture of barrel frame f (4..34): 4 rows x 5 columns of frame numbers
+// relative to the bank's first frame + 4, kNoBlasterTile for an empty cell.
+constexpr uint16_t kNoBlasterTile = 0xFFFF;
+uint16_t BlasterTile(int f, int row, int column);
+// The frame offset of a barrel angle, and the shot direction a frame shows.
+uint8_t BlasterFrameOfBarrel(uint16_t barrel);
+int32_t BlasterDirectionOfFrame(int f);
+
+void Blaster_Init(GameObject& o);
+void Blaster_Update(GameObject& o);
+void Blaster_DrawA(Drawable& r);
+void Blaster_DrawB(Drawable& r);
+void BlasterBullet_Init(GameObject& o);
+void BlasterBullet_Update(GameObject& o);
 void Lump_Init(GameObject& o);
 void Lump_Update(GameObject& o);
 

@@ -8,7 +8,9 @@
 #include "levelrun/state_hash.h"
 #include "objects/callback_ids.h"
 #include "objects/object_type_ids.h"
+#include "level/colmap.h"
 #include "objects/work_area.h"
+#include "sound/sfx.h"
 
 using world::ObjectWorld;
 
@@ -221,6 +223,128 @@ TEST_F(GroundEnemiesTest, WorldHashesWithRegisteredCallbacksOnly)
     }
     EXPECT_GT(CountType(ObjType::WalkerBullet), 0);
     EXPECT_EQ(UnregisteredCallbackCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class BlasterTest : public ObjectWorld {
+protected:
+    void SetUp() override
+    {
+        ObjectWorld::SetUp();
+        BankFor(ObjType::Blaster, {{"blaster", 74, 128, 48}, {"blasterbull", 16, 56, 56}});
+    }
+};
+
+TEST_F(BlasterTest, BarrelFramesAndShotDirections)
+{
+    EXPECT_EQ(BlasterFrameOfBarrel(0x1480), 34);
+    EXPECT_EQ(BlasterFrameOfBarrel(0x2000), 19);
+    EXPECT_EQ(BlasterFrameOfBarrel(0x2B80), 4);
+    EXPECT_EQ(BlasterDirectionOfFrame(34), 164);
+    EXPECT_EQ(BlasterDirectionOfFrame(19), 257);
+    EXPECT_EQ(BlasterDirectionOfFrame(4), 349);
+    // The housing in the upper rows, one barrel piece per lower row.
+    EXPECT_EQ(BlasterTile(4, 0, 0), kNoBlasterTile);
+    EXPECT_EQ(BlasterTile(4, 1, 4), 7);
+    EXPECT_EQ(BlasterTile(6, 2, 0), 12);
+    EXPECT_EQ(BlasterTile(6, 3, 0), 13);
+    EXPECT_EQ(BlasterTile(6, 3, 1), kNoBlasterTile);
+    EXPECT_EQ(BlasterTile(35, 0, 1), kNoBlasterTile);
+}
+
+TEST_F(BlasterTest, BlasterBecomesTerrainAndCannotBeHit)
+{
+    EXPECT_FALSE(ColMapTestRect(ActiveLevel, 300, 300, 128, 48));
+    GameObject* b = Spawn(ObjType::Blaster, 300, 300);
+    EXPECT_TRUE(ColMapTestRect(ActiveLevel, 300, 300, 128, 48));
+    EXPECT_EQ(b->hittable, 0);
+    EXPECT_EQ(b->depthLayer, 6);
+    EXPECT_EQ(b->frameOffset, 19);
+    EXPECT_EQ(WorkB<BlasterWork>(*b).shootCountdown, 80);
+    EXPECT_EQ(WorkB<BlasterWork>(*Spawn(ObjType::Blaster, 300, 100)).shootCountdown, 78); // above 240
+}
+
+TEST_F(BlasterTest, CeilingBlasterAimsAtTheMirroredAngle)
+{
+    BlasterTweak.rotate_speed = 64;
+    PlaceShip(20, 120); // up and left of the ground turret's pivot
+    GameObject* g = Spawn(ObjType::Blaster, 300, 300, 0);
+    Step(3);
+    const uint16_t ground = WorkB<BlasterWork>(*g).barrel;
+    EXPECT_EQ(ground, 0x2000 - 3 * 64);
+    ResetObjects(Objects);
+    // The same geometry mirrored: the ground pivot (404, 401) had the ship's
+    // centre (36, 136) 265 px above it; the ceiling turret at y 100 has its
+    // pivot at (404, 46) and the ship's centre 265 px below.
+    GameObject* c = Spawn(ObjType::Blaster, 300, 100, 1);
+    PlaceShip(20, 46 + 265 - 16);
+    Step(3);
+    EXPECT_EQ(WorkB<BlasterWork>(*c).barrel, ground);
+}
+
+TEST_F(BlasterTest, WithTheShipBehindTheBarrelRestsAndItHoldsFire)
+{
+    BlasterTweak.rotate_speed = 64;
+    GameObject* b = Spawn(ObjType::Blaster, 300, 300);
+    WorkB<BlasterWork>(*b).barrel = 0x2000 - 640;
+    WorkB<BlasterWork>(*b).shootCountdown = 1;
+    PlaceShip(428, 200); // at its right edge
+    Step();
+    EXPECT_EQ(WorkB<BlasterWork>(*b).shipBehind, 1);
+    EXPECT_EQ(WorkB<BlasterWork>(*b).shootCountdown, 4); // held at 5, then counted
+    EXPECT_EQ(WorkB<BlasterWork>(*b).barrel, 0x2000 - 576);
+    Step(20);
+    EXPECT_EQ(WorkB<BlasterWork>(*b).barrel, 0x2000);
+    EXPECT_EQ(CountType(ObjType::BlasterBullet), 0);
+}
+
+TEST_F(BlasterTest, AllBlastersFireInTheStepAfterOneOfThemFired)
+{
+    PlaceShip(20, 385); // left, level with the pivots
+    Spawn(ObjType::Blaster, 200, 300);
+    Spawn(ObjType::Blaster, 330, 284);
+    GameObject* early = Spawn(ObjType::Blaster, 460, 300); // last in the list, due first
+    WorkB<BlasterWork>(*early).shootCountdown = 70;
+    std::vector<int> firingSteps;
+    int total = 0;
+    for (int step = 1; step <= 160; ++step) {
+        const int before = total;
+        Step();
+        total = 0;
+        for (GameObject* o = Objects.head; o; o = o->next) {
+            total += o->type == ObjType::BlasterBullet ? 1 : 0;
+        }
+        if (total > before) {
+            firingSteps.push_back(step);
+            EXPECT_EQ(total - before, firingSteps.size() == 1 ? 1 : 3) << step;
+        }
+        BlasterTweak.bullet_speed = 0; // keep the shots on screen for counting
+    }
+    ASSERT_EQ(firingSteps.size(), 2u);
+    EXPECT_EQ(firingSteps[0], 71);
+    EXPECT_EQ(firingSteps[1], 71 + 81);
+    EXPECT_EQ(rec_.sounds.front(), world::Format("Sfx(%d,564,255)", int(SfxWasserblub)));
+}
+
+TEST_F(BlasterTest, BlasterBulletPassesWallsForItsFirst24Steps)
+{
+    DrawMap(300, 180, std::vector<std::string>(30, std::string(60, '#')));
+    GameObject* b = Spawn(ObjType::BlasterBullet, 260, 230, 0, 0, 0, kSpawnCentreX | kSpawnCentreY);
+    EXPECT_EQ(b->x, (260 - 28 + 80) << 9); // 80 px out along its direction
+    Step(24);
+    EXPECT_EQ(CountType(ObjType::BlasterBullet), 1);
+    Step();
+    EXPECT_EQ(CountType(ObjType::BlasterBullet), 0);
+}
+
+TEST_F(BlasterTest, BlasterBulletWithoutSoakForceIsFatal21)
+{
+    BlasterTweak.bullet_soak_force = 0;
+    Spawn(ObjType::BlasterBullet, 300, 230, 0, 0, 0, kSpawnCentreX | kSpawnCentreY);
+    EXPECT_FATAL(Step(), 21, 0);
 }
 
 } // namespace
