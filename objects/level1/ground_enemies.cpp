@@ -144,7 +144,6 @@ void BlitThroughOutput(int frame, int32_t x, int32_t y, uint32_t a, uint32_t b) 
 void Walker_DrawA(Drawable& r) { DrawWalkerPieces<BlitThroughOutput>(static_cast<GameObject&>(r)); }
 void Walker_DrawB(Drawable& r) { DrawWalkerPieces<DrawFrameCore>(static_cast<GameObject&>(r)); }
 
-
 // ---- Blaster ----------------------------------------------------------------------------------
 
 namespace {
@@ -469,8 +468,8 @@ void InstallGroundEnemies()
     RegisterTypeHandlers(ObjType::Walker, Walker_Init, Walker_Update, nullptr, nullptr);
     RegisterTypeHandlers(ObjType::Blaster, Blaster_Init, Blaster_Update, IgnoreHit, nullptr);
     RegisterTypeHandlers(ObjType::BlasterBullet, BlasterBullet_Init, BlasterBullet_Update, nullptr, nullptr);
-    for (int type : {ObjType::Lump1, ObjType::Lump2, ObjType::Lump3, ObjType::Lump1_L6, ObjType::Lump2_L6,
-                     ObjType::Lump3_L6}) {
+    for (int type :
+         {ObjType::Lump1, ObjType::Lump2, ObjType::Lump3, ObjType::Lump1_L6, ObjType::Lump2_L6, ObjType::Lump3_L6}) {
         RegisterTypeHandlers(type, Lump_Init, Lump_Update, nullptr, nullptr);
     }
     ZARN_REGISTER_CALLBACK(Walker_DrawA);

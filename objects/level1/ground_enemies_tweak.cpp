@@ -42,8 +42,8 @@ constexpr TweakEntry kBlaster[] = {
     TwInt("bullet_zoom_speed", BlasterTweak.bullet_zoom_speed, 64),
 };
 
-#define LUMP_ENTRIES(v)                                                                                      \
-    TwIntList("score", v.score, 5), TwIntList("energy", v.energy, 0), TwSpeedList("anim_speed", v.anim_speed, 512), \
+#define LUMP_ENTRIES(v)                                                                                                \
+    TwIntList("score", v.score, 5), TwIntList("energy", v.energy, 0), TwSpeedList("anim_speed", v.anim_speed, 512),    \
         TwSpeedList("move_speed", v.move_speed, 1024)
 
 constexpr TweakEntry kLumps[] = {LUMP_ENTRIES(LumpsTweak)};

@@ -109,7 +109,6 @@ bool Abprallkiste_Hit(GameObject& o, Drawable& hitter, int32_t damage)
     return DefaultHit(o, hitter, damage);
 }
 
-
 // ---- Rotatecannon -----------------------------------------------------------------------------
 
 namespace {

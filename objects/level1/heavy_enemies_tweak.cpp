@@ -8,9 +8,9 @@ RotatecannonTweakVars RotatecannonTweak;
 
 namespace {
 
-#define ABPRALLKISTE_ENTRIES(v)                                                                              \
-    TwSpeed("speed", v.speed, 2048), TwTime("explode_time", v.explode_time, 40),                             \
-        TwInt("explode_speed_mult", v.explode_speed_mult, 464), TwInt("energy", v.energy, 3000),             \
+#define ABPRALLKISTE_ENTRIES(v)                                                                                        \
+    TwSpeed("speed", v.speed, 2048), TwTime("explode_time", v.explode_time, 40),                                       \
+        TwInt("explode_speed_mult", v.explode_speed_mult, 464), TwInt("energy", v.energy, 3000),                       \
         TwInt("score", v.score, 10)
 
 constexpr TweakEntry kAbprallkiste[] = {ABPRALLKISTE_ENTRIES(AbprallkisteTweak)};

@@ -21,9 +21,9 @@ bool InFrontMargin(const GameObject& object);
 // ---- Glada, Boga, Boga-Schuss, Cannon, Flyer (wave_enemies.cpp) ------------------------
 
 struct GladaWork {
-    uint8_t levelSix;      // the level-6 group
+    uint8_t levelSix; // the level-6 group
     uint8_t shootCountdown;
-    uint16_t phase;        // fine angle, 32 per step
+    uint16_t phase; // fine angle, 32 per step
     uint8_t beenOnScreen;
     uint8_t spare[3];
 };
@@ -52,13 +52,13 @@ struct CannonWork {
 };
 
 struct FlyerWork {
-    uint16_t heading;      // fine angle
-    int16_t turnSpeed;     // fine units per step
+    uint16_t heading;  // fine angle
+    int16_t turnSpeed; // fine units per step
     uint16_t turnCountdown;
     uint16_t flyCountdown;
     uint16_t blinkCountdown;
     uint8_t doneTurning;
-    uint8_t tube;          // tube number, 0xFF none found
+    uint8_t tube; // tube number, 0xFF none found
 };
 
 void Glada_Init(GameObject& o);
@@ -118,7 +118,7 @@ struct BlasterWork {
 struct BlasterBulletWork {
     uint16_t direction; // 512 steps
     uint16_t animAccumulator;
-    uint8_t age;        // counts to 24
+    uint8_t age; // counts to 24
     uint8_t spare[3];
 };
 
@@ -198,10 +198,10 @@ void Abprallkiste_Update(GameObject& o);
 bool Abprallkiste_Hit(GameObject& o, Drawable& hitter, int32_t damage);
 
 struct RotatecannonWork {
-    uint16_t rotation;     // 16384 per turn
+    uint16_t rotation; // 16384 per turn
     uint16_t deathCounter;
     uint8_t chargeCountdown;
-    uint8_t aliveMask;     // bit i: ball i
+    uint8_t aliveMask; // bit i: ball i
     uint8_t shootCountdown;
     uint8_t chosenBall;
 };

@@ -159,7 +159,8 @@ void Boga_Update(GameObject& o)
         w.shootCountdown = static_cast<uint8_t>(t.shoot_period);
         const int32_t aim = GetAngle((o.x >> 9) - 1, CentreY(o), CentreX(Ship), CentreY(Ship)) & kAngleMask;
         w.lastAim = static_cast<uint16_t>(aim);
-        const bool inWindow = IsAngleAtOrAfter(aim, 2 * t.shoot_min_angle) && IsAngleAtOrAfter(2 * t.shoot_max_angle, aim);
+        const bool inWindow =
+            IsAngleAtOrAfter(aim, 2 * t.shoot_min_angle) && IsAngleAtOrAfter(2 * t.shoot_max_angle, aim);
         const int32_t salvoReach = (2 * t.shoot_sub_period * t.x_speed) >> 9;
         if (inWindow && Boga_IsLeading(o) && (o.x >> 9) + o.width - 2 - salvoReach > ActiveLevel.scrollX + 70) {
             Boga_Fire(o);
@@ -354,15 +355,15 @@ struct FlyerVariant {
 };
 
 constexpr FlyerVariant kFlyerTable[] = {
-    {384, -1, FlyerEnd::FallsBelowLeft}, // 0
-    {128, +1, FlyerEnd::RisesAboveLeft}, // 1
-    {448, -1, FlyerEnd::FallsBelowLeft}, // 2
-    {64, +1, FlyerEnd::RisesAboveLeft},  // 3
+    {384, -1, FlyerEnd::FallsBelowLeft},  // 0
+    {128, +1, FlyerEnd::RisesAboveLeft},  // 1
+    {448, -1, FlyerEnd::FallsBelowLeft},  // 2
+    {64, +1, FlyerEnd::RisesAboveLeft},   // 3
     {448, +1, FlyerEnd::RisesAboveRight}, // 4: comes from behind
-    {128, +1, FlyerEnd::RisesAboveLeft}, // 5
-    {384, -1, FlyerEnd::FallsBelowLeft}, // 6
-    {128, +1, FlyerEnd::RisesAboveLeft}, // 7
-    {384, -1, FlyerEnd::FallsBelowLeft}, // 8
+    {128, +1, FlyerEnd::RisesAboveLeft},  // 5
+    {384, -1, FlyerEnd::FallsBelowLeft},  // 6
+    {128, +1, FlyerEnd::RisesAboveLeft},  // 7
+    {384, -1, FlyerEnd::FallsBelowLeft},  // 8
 };
 
 // The row of the four flyer lists: the variant, or the last row beyond them.

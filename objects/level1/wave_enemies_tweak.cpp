@@ -11,19 +11,18 @@ FlyerTweakVars FlyerTweak;
 
 namespace {
 
-#define GLADA_ENTRIES(v)                                                                                     \
-    TwInt("score", v.score, 5), TwInt("early_score", v.early_score, 5), TwInt("energy", v.energy, 0),        \
-        TwSpeed("x_speed", v.x_speed, 256), TwSpeedList("y_speed", v.y_speed, 1820),                         \
+#define GLADA_ENTRIES(v)                                                                                               \
+    TwInt("score", v.score, 5), TwInt("early_score", v.early_score, 5), TwInt("energy", v.energy, 0),                  \
+        TwSpeed("x_speed", v.x_speed, 256), TwSpeedList("y_speed", v.y_speed, 1820),                                   \
         TwSpeed("angle_speed", v.angle_speed, 384), TwTime("shoot_period", v.shoot_period, 60)
 
-#define BOGA_ENTRIES(v)                                                                                      \
-    TwInt("score", v.score, 5), TwInt("energy", v.energy, 0), TwSpeed("x_speed", v.x_speed, 512),            \
-        TwSpeed("anim_speed", v.anim_speed, 512), TwTime("shoot_period", v.shoot_period, 64),                \
-        TwTime("shoot_period_start", v.shoot_period_start, 32),                                              \
-        TwTime("shoot_sub_period", v.shoot_sub_period, 24), TwInt("shoot_min_angle", v.shoot_min_angle, 96), \
-        TwInt("shoot_max_angle", v.shoot_max_angle, 160), TwSpeed("bullet_speed", v.bullet_speed, 3600),     \
-        TwInt("bullet_soak_force", v.bullet_soak_force, 400), TwInt("bullet_soak_add", v.bullet_soak_add, 5), \
-        TwInt("bullet_soak_score", v.bullet_soak_score, 5),                                                  \
+#define BOGA_ENTRIES(v)                                                                                                \
+    TwInt("score", v.score, 5), TwInt("energy", v.energy, 0), TwSpeed("x_speed", v.x_speed, 512),                      \
+        TwSpeed("anim_speed", v.anim_speed, 512), TwTime("shoot_period", v.shoot_period, 64),                          \
+        TwTime("shoot_period_start", v.shoot_period_start, 32), TwTime("shoot_sub_period", v.shoot_sub_period, 24),    \
+        TwInt("shoot_min_angle", v.shoot_min_angle, 96), TwInt("shoot_max_angle", v.shoot_max_angle, 160),             \
+        TwSpeed("bullet_speed", v.bullet_speed, 3600), TwInt("bullet_soak_force", v.bullet_soak_force, 400),           \
+        TwInt("bullet_soak_add", v.bullet_soak_add, 5), TwInt("bullet_soak_score", v.bullet_soak_score, 5),            \
         TwRangedByte("bullet_soak_len", v.bullet_soak_len, 3, 2, 5, "Zwischen 2 und 5")
 
 constexpr TweakEntry kGlada[] = {GLADA_ENTRIES(GladaTweak)};
@@ -53,8 +52,8 @@ constexpr TweakEntry kFlyer[] = {
 };
 
 const TweakGroupDef kGroups[] = {
-    {"enemies_l1.glada", kGlada},   {"enemies_l1.boga", kBoga},         {"enemies_l1.cannon", kCannon},
-    {"enemies_l1.flyer", kFlyer},   {"enemies_l6.glada_l6", kGladaL6}, {"enemies_l6.boga_l6", kBogaL6},
+    {"enemies_l1.glada", kGlada}, {"enemies_l1.boga", kBoga},        {"enemies_l1.cannon", kCannon},
+    {"enemies_l1.flyer", kFlyer}, {"enemies_l6.glada_l6", kGladaL6}, {"enemies_l6.boga_l6", kBogaL6},
 };
 
 } // namespace

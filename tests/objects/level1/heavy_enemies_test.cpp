@@ -38,7 +38,7 @@ TEST_F(HeavyEnemiesTest, CrateIsOnlyCreatedAtTheRightScreenEdge)
 
 TEST_F(HeavyEnemiesTest, CrateBouncesOffTheTerrain)
 {
-    DrawMap(560, 188, {std::string(30, '#')}); // a ceiling just above its box
+    DrawMap(560, 188, {std::string(30, '#')});                 // a ceiling just above its box
     GameObject* k = Spawn(ObjType::Abprallkiste, 620, 190, 0); // flying up and left
     Step();
     EXPECT_EQ(WorkB<AbprallkisteWork>(*k).dy, 2048);

@@ -41,8 +41,8 @@ TEST_F(SceneryTest, PlanetDriftsInByItsP1)
 {
     struct Case {
         uint8_t p1;
-        int32_t x;          // after the init
-        int32_t perStep;    // x change per step with a scroll advance of 512
+        int32_t x;       // after the init
+        int32_t perStep; // x change per step with a scroll advance of 512
     };
     // d = 1000 - 640 = 360 px beyond the edge: (360 x 512 / 256) x 4 x p1.
     for (const Case& c : {Case{0, 640 * 512, 512}, Case{3, 640 * 512 + 720 * 12, 512 - 12}}) {
@@ -96,7 +96,7 @@ TEST_F(SceneryTest, EntranceIsStampedIntoTheMapAndDrawsTwoRowsOfPieces)
 
 TEST_F(SceneryTest, StandingGirderCarriesACannonOnItButNotACrateHighAbove)
 {
-    GameObject* cannon = Spawn(ObjType::Cannon, 310, 150); // 150 + 64 >= 200: stands on it
+    GameObject* cannon = Spawn(ObjType::Cannon, 310, 150);    // 150 + 64 >= 200: stands on it
     GameObject* crate = Spawn(ObjType::Bonuskiste, 320, 100); // 164 < 200
     GameObject* far = Spawn(ObjType::Cannon, 560, 150);       // beyond its right end
     GameObject* g = Spawn(ObjType::Balken, 300, 200, 0, 0, 0);
@@ -114,7 +114,7 @@ TEST_F(SceneryTest, StandingGirderCarriesACannonOnItButNotACrateHighAbove)
 
 TEST_F(SceneryTest, HangingGirderCarriesWhatHangsAtLeast16PxBelowItsTop)
 {
-    GameObject* hanging = Spawn(ObjType::Cannon, 310, 230); // 214 >= 200
+    GameObject* hanging = Spawn(ObjType::Cannon, 310, 230);   // 214 >= 200
     GameObject* above = Spawn(ObjType::Bonuskiste, 320, 210); // 194 < 200
     GameObject* g = Spawn(ObjType::Balken, 300, 200, 1, 0, 0);
     EXPECT_EQ(g->y >> 9, 160);
@@ -125,7 +125,7 @@ TEST_F(SceneryTest, HangingGirderCarriesWhatHangsAtLeast16PxBelowItsTop)
 TEST_F(SceneryTest, GirderMovesBySineWithItsRowOfAmplitudeAndSpeed)
 {
     BalkenTweak.move_amplitude[5] = 100;
-    BalkenTweak.move_speed[5] = 1024; // 128 sine steps per step
+    BalkenTweak.move_speed[5] = 1024;                          // 128 sine steps per step
     GameObject* g = Spawn(ObjType::Balken, 300, 200, 0, 0, 9); // row beyond the six: the last
     EXPECT_EQ(g->y >> 9, 250);
     Step(); // phase 0 -> offset 50, phase 1024

@@ -59,10 +59,8 @@ TEST_F(WaveEnemiesTest, GladaP3BitsChooseFiringAndScoreAndOddP1StartsHalfAWaveLa
         int bullets; // after 60 steps
     };
     const Case cases[] = {
-        {0, 0, 11, 0, 1},
-        {1, 0, 11, 8192, 1},
-        {0, 1, 11, 0, 0},  // never fires
-        {0, 2, 77, 0, 1},  // pays the early score
+        {0, 0, 11, 0, 1},    {1, 0, 11, 8192, 1}, {0, 1, 11, 0, 0}, // never fires
+        {0, 2, 77, 0, 1},                                           // pays the early score
         {3, 3, 77, 8192, 0},
     };
     for (const Case& c : cases) {
@@ -114,8 +112,8 @@ TEST_F(WaveEnemiesTest, GladaLeavesOnlyAfterItWasOnScreenAndExplodesWhenBlocked)
     EXPECT_EQ(CountType(ObjType::Glada), 1);
     EXPECT_EQ(WorkB<GladaWork>(*off).beenOnScreen, 0);
     ResetObjects(Objects);
-    DrawMap(380, 180, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#",
-                       "#", "#"});
+    DrawMap(380, 180,
+            {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
     Spawn(ObjType::Glada, 384, 200);
     Step();
     EXPECT_EQ(CountType(ObjType::Glada), 0);
@@ -228,9 +226,9 @@ TEST_F(WaveEnemiesTest, BogaShotFliesAlongDoubleItsP1AndDrawsItsTrailQuads)
     ASSERT_FALSE(rec_.draws.empty());
     // The bullet itself: centre (x + 19, y + 19), 14 px along the flight, 13 across.
     const int32_t x = (s->x >> 9), y = (s->y >> 9);
-    const std::string last = world::Format("Quad(798,229,29,27;%d,%d %d,%d %d,%d %d,%d;FF405060,000000)", x + 19 + 14,
-                                           y + 19 + 13, x + 19 - 14, y + 19 + 13, x + 19 + 14, y + 19 - 13,
-                                           x + 19 - 14, y + 19 - 13);
+    const std::string last =
+        world::Format("Quad(798,229,29,27;%d,%d %d,%d %d,%d %d,%d;FF405060,000000)", x + 19 + 14, y + 19 + 13,
+                      x + 19 - 14, y + 19 + 13, x + 19 + 14, y + 19 - 13, x + 19 - 14, y + 19 - 13);
     EXPECT_EQ(rec_.draws.back(), last);
 }
 
