@@ -244,6 +244,9 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     // Energy, kill score, owner, parts
     o.SetEnergy(0);
     KillScores[SlotOf(o)] = 0;
+    // The slot's buffer (trail, attached list) starts empty: the state hash
+    // reads it, and a new object must not carry the bytes of the last one.
+    std::memset(SlotBuffer[SlotOf(o)], 0, kSlotBufferBytes);
     o.owner = ((rec.flags & kSpawnOwnerGiven) && rec.owner) ? RefOf(*rec.owner) : kNoObject;
     std::memset(o.workB, 0, sizeof o.workB);
     for (ObjectRef& p : o.parts) {
