@@ -1,11 +1,22 @@
 #include "registry.h"
 
+#include "beams/enemy_beams.h"
+#include "bosses/boss_framework.h"
+#include "bullets/enemy_bullets.h"
+#include "common/common_objects.h"
+#include "kit/kit_install.h"
+#include "level1/level1.h"
 #include "modules/game_modules.h"
 
 void InstallGameObjects(GameModules& modules)
 {
-    // No game-object module exists yet: every entry keeps the engine's
-    // default and every type the table's defaults (objects that do nothing)
-    // until its module is installed here.
-    (void)modules;
+    // One call per module, kit first: it resets the shared backend the
+    // others use. A type no module has installed keeps the table's defaults
+    // (an object that does nothing).
+    InstallEnemyKit(modules);
+    InstallCommonObjects(modules);
+    InstallEnemyBullets(modules);
+    InstallEnemyBeams(modules);
+    InstallBossFramework(modules);
+    InstallLevel1Objects(modules);
 }

@@ -21,6 +21,10 @@ constexpr TweakEntry kEntries[] = {
     TwSpeedList("boss_music_fade_speed", GameTweak.boss_music_fade_speed, 32, "Levelmusik-Fade-Out, Bossmusik-Fade-In, Bossmusik-Fade-Out"),
     TwSpeed("checkpoint_music_fade_in_speed", GameTweak.checkpoint_music_fade_in_speed, 64),
     TwTime("kamikaze_sfx_time", GameTweak.kamikaze_sfx_time, 8),
+    TwIntList("default_nun_powerups", GameTweak.default_nun_powerups, 1),
+    TwTime("alarm_sfx_time2", GameTweak.alarm_sfx_time2, 30),
+    TwTime("boss_timeout_blink_time", GameTweak.boss_timeout_blink_time, 120),
+    TwInt("boss_timeout_blink_num", GameTweak.boss_timeout_blink_num, 8),
 };
 
 const TweakGroupDef kGroup{"game", kEntries};

@@ -21,6 +21,10 @@ struct GameTweakVars {
     std::array<int32_t, 3> boss_music_fade_speed;
     int32_t checkpoint_music_fade_in_speed;
     int32_t kamikaze_sfx_time; // frames between the repeats of the kamikaze sound
+    std::array<int32_t, 11> default_nun_powerups; // power-ups per crate content 1..11
+    int32_t alarm_sfx_time2;        // gap between a boss's two alarm sounds
+    int32_t boss_timeout_blink_time; // frames of blinking before a boss times out
+    int32_t boss_timeout_blink_num;
 };
 
 extern GameTweakVars GameTweak;

@@ -14,6 +14,7 @@ constexpr TweakEntry kEntries[] = {
     TwTime("pad_absorb_blink_time", PlayerTweak.pad_absorb_blink_time, 5),
     TwTime("charge_time", PlayerTweak.charge_time, 60),
     TwInt("charge_blink_strength", PlayerTweak.charge_blink_strength, 128),
+    TwIntList("soak_dist_atten", PlayerTweak.soak_dist_atten, 255),
 };
 
 const TweakGroupDef kGroup{"player", kEntries};

@@ -13,6 +13,7 @@ struct PlayerTweakVars {
     int32_t pad_absorb_blink_time;
     int32_t charge_time;
     int32_t charge_blink_strength;
+    std::array<int32_t, 16> soak_dist_atten; // pull of the soak field by distance, 32 px per entry
 };
 
 extern PlayerTweakVars PlayerTweak;

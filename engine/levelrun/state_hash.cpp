@@ -155,12 +155,14 @@ void HashObject(Hasher& h, const GameObject& o)
              o.firstFrame, o.frameOffset, o.depthLayer, o.depthOffset, o.box.x, o.box.y, o.box.w, o.box.h, o.colourA,
              o.colourB, o.emitter != nullptr, CallbackIdOf(o.update), o.type, o.hittable, o.Energy(), o.p1, o.p2, o.p3);
     h.Bytes(o.workA, sizeof o.workA);
-    h.Value(SlotOrNone(o.owner));
+    h.Values(o.owner.slot, o.owner.generation);
     h.Bytes(o.workB, sizeof o.workB);
     h.Bytes(o.parts, sizeof o.parts);
     h.Bytes(o.workC, sizeof o.workC);
     h.Values(CallbackIdOf(o.delayedUpdate), o.spawnStamp, o.obstacleIndex, o.lookupIndexA, o.lookupIndexB,
              KillScores[SlotOf(o)]);
+    // The trail or the list of attached objects (plain data: positions and checked references).
+    h.Bytes(SlotBuffer[SlotOf(o)], kSlotBufferBytes);
 }
 
 } // namespace
@@ -208,7 +210,8 @@ uint64_t EngineStateHash()
     }
     h.Values(lo.effectRegCount[0], lo.effectRegCount[1], lo.boss3Flag, lo.l4BonusBaseValue, lo.l4BaseValue,
              lo.lasorAlternator, lo.roehreAlternator, lo.exploSfxCycle, lo.organicExploSfxCycle, lo.hitSfxAlternator[0],
-             lo.hitSfxAlternator[1], lo.kamikazeCount, lo.kamikazeTimer, lo.kamikazeX, lo.tophangerFlag);
+             lo.hitSfxAlternator[1], lo.kamikazeCount, lo.kamikazeTimer, lo.kamikazeX, lo.tophangerFlag,
+             lo.flyerFromBehind, lo.rotatecannonFrame);
     HashShip(h, Ship);
     HashShots(h, Shots);
     HashPod(h, PodRecord);

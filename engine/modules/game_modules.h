@@ -66,6 +66,15 @@ struct GameModules {
     ModuleEntry<void(PlayerShot& shot)> bounceUpdateEnd;
     ModuleEntry<void(PlayerShot& shot)> xrayUpdateEnd;
 
+    // What the game objects ask of the ship: a hit, a score, a power-up, the
+    // checkpoint, and the end of the pod and an orb (boss timeouts).
+    ModuleEntry<bool()> hitPlayer; // true when the hit counted
+    ModuleEntry<void(uint32_t points, bool sound)> addScore;
+    ModuleEntry<void(int item)> collectPowerUp;
+    ModuleEntry<void(int32_t x)> playCheckpointSfx;
+    ModuleEntry<void()> destroyPod;
+    ModuleEntry<void(Pad& pad)> destroyPad;
+
     // ---- pod and orbs -----------------------------------------------------------------
     ModuleEntry<void()> initPod;
     ModuleEntry<void()> updatePod;
@@ -105,8 +114,8 @@ struct GameModules {
     ModuleEntry<void(Drawable& record)> hudDraw;
     ModuleEntry<void(Drawable& record)> hudBackdrop;
 
-    // What the cards and the debug tools ask of the player side and the bosses.
-    ModuleEntry<void(uint32_t points, bool sound)> addScore;
+    // What the cards and the debug tools ask of the player side and the bosses
+    // (and addScore above).
     ModuleEntry<uint32_t(int levelIndex)> bossScore; // enemies_l<n>.boss<n>.score
     ModuleEntry<void()> bringInPod;
     ModuleEntry<void()> killShip; // as a fatal hit of the ship

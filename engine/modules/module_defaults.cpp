@@ -53,6 +53,14 @@ void AddToSoakMeter_Stub(int32_t energy)
     Ship.soakMeter = static_cast<int32_t>(m);
 }
 
+// The ship cannot be hit until its module is built.
+bool HitPlayer_Stub() { return false; }
+void AddScore_Stub(uint32_t points, bool) { AddScoreDigits(Ship.score, MakeScoreDigits(points)); }
+void CollectPowerUp_Stub(int) {}
+void PlayCheckpointSfx_Stub(int32_t x) { Ship.starBonus = static_cast<uint16_t>(x); }
+void DestroyPod_Stub() { PodRecord.state = PodNone; }
+void DestroyPad_Stub(Pad& pad) { pad.active = 0; }
+
 // A shot taken from the pool and linked behind `after`; nothing else of a
 // weapon's set-up.
 PlayerShot* SpawnPlayerShot_Stub(PlayerShot* after, int32_t x, int32_t y, const ShotSpawn& spawn)
@@ -134,12 +142,6 @@ void PadStep_Stub(Pad&) {}
 
 // ---- player side and bosses, as the cards and debug tools use them -----------------
 
-void AddScore_Stub(uint32_t points, bool)
-{
-    if (Ship.dyingCounter == 0) {
-        AddScoreDigits(Ship.score, MakeScoreDigits(points));
-    }
-}
 // The built-in boss scores: 100,000 for the first boss up to 600,000 for the sixth.
 uint32_t BossScore_Stub(int levelIndex) { return 100000u * uint32_t(levelIndex % 6 + 1); }
 void BringInPod_Stub() { PodRecord.state = PodFollowFront; }
@@ -171,6 +173,12 @@ constexpr GameModules kDefaults = {
     .beamHitEnemy = {"Beam_HitEnemy", BeamHitEnemy_Stub},
     .bounceUpdateEnd = {nullptr, TrailUpdateEnd_Stub},
     .xrayUpdateEnd = {nullptr, TrailUpdateEnd_Stub},
+    .hitPlayer = {"HitPlayer", HitPlayer_Stub},
+    .addScore = {"AddScore", AddScore_Stub},
+    .collectPowerUp = {"CollectPowerUp", CollectPowerUp_Stub},
+    .playCheckpointSfx = {"PlayCheckpointSfx", PlayCheckpointSfx_Stub},
+    .destroyPod = {"DestroyPod", DestroyPod_Stub},
+    .destroyPad = {"DestroyPad", DestroyPad_Stub},
     .initPod = {"InitPod", InitPod_Stub},
     .updatePod = {"UpdatePod", UpdatePod_Stub},
     .addPodSlice = {nullptr, AddPodSlice_Stub},
@@ -204,7 +212,6 @@ constexpr GameModules kDefaults = {
     .pauseMenu = {"PauseMenu", PauseMenu},
     .hudDraw = {nullptr, HudDraw},
     .hudBackdrop = {nullptr, HudBackdrop},
-    .addScore = {nullptr, AddScore_Stub},
     .bossScore = {nullptr, BossScore_Stub},
     .bringInPod = {"BringInPod", BringInPod_Stub},
     .killShip = {"KillShip", KillShip_Stub},

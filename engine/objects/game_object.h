@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "objects/drawable.h"
+#include "objects/object_ref.h"
 
 struct GameObject;
 
@@ -35,9 +36,9 @@ struct GameObject : Drawable {
     uint8_t energyBytes[3] = {};     // 24-bit signed, most significant first
     uint8_t p1 = 0, p2 = 0, p3 = 0;  // spawn parameters 1..3
     alignas(kWorkAreaAlign) uint8_t workA[32] = {};          // byte 0: p4 for some types; 6 flash timer; 7 death counter; 28..29 zoom
-    GameObject* owner = nullptr;
+    ObjectRef owner;                 // checked: none once the owner is gone
     alignas(kWorkAreaAlign) uint8_t workB[20] = {};
-    uint16_t parts[8] = {kNoPart, kNoPart, kNoPart, kNoPart, kNoPart, kNoPart, kNoPart, kNoPart};
+    ObjectRef parts[8];              // part objects, checked like the owner
     alignas(kWorkAreaAlign) uint8_t workC[8] = {};           // byte 0: type of the shooter of a bullet
     UpdateFn delayedUpdate = nullptr;
     uint32_t spawnStamp = kNoStamp;

@@ -26,6 +26,8 @@ struct LevelObjectState {
     uint8_t kamikazeTimer;
     int32_t kamikazeX;
     uint8_t tophangerFlag;
+    uint8_t flyerFromBehind;       // the ship has passed the flyers' von_hinten_x in this level run
+    uint8_t rotatecannonFrame = 255; // frame offset of the live Rotatecannon, 255 none (read by the bank preparation)
 };
 
 extern LevelObjectState LevelObjects;

@@ -244,10 +244,13 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     // Energy, kill score, owner, parts
     o.SetEnergy(0);
     KillScores[SlotOf(o)] = 0;
-    o.owner = (rec.flags & kSpawnOwnerGiven) ? rec.owner : nullptr;
+    // The slot's buffer (trail, attached list) starts empty: the state hash
+    // reads it, and a new object must not carry the bytes of the last one.
+    std::memset(SlotBuffer[SlotOf(o)], 0, kSlotBufferBytes);
+    o.owner = ((rec.flags & kSpawnOwnerGiven) && rec.owner) ? RefOf(*rec.owner) : kNoObject;
     std::memset(o.workB, 0, sizeof o.workB);
-    for (uint16_t& p : o.parts) {
-        p = kNoPart;
+    for (ObjectRef& p : o.parts) {
+        p = kNoObject;
     }
 
     // Hittable, depth
@@ -335,11 +338,7 @@ GameObject* GetPartObject(GameObject& o, int i)
     if (i < 0 || i > 7) {
         Fatal(21, 0);
     }
-    const uint16_t p = o.parts[i];
-    if (p == kNoPart || p >= kObjectPoolSize) {
-        return nullptr;
-    }
-    return &Objects.records[p];
+    return Resolve(o.parts[i]);
 }
 
 int GetObjectBankSlot(const GameObject& o)

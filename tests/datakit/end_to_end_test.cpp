@@ -29,7 +29,14 @@
 #include "tweak/tweak_set.h"
 #include "vantrel_qvd.h"
 #if ZARN_HAS_OBJECTS
+#include <set>
+#include <vector>
+
+#include "level/level.h"
+#include "levelrun/level_run.h"
 #include "modules/game_modules.h"
+#include "objects/object_type_ids.h"
+#include "objects/objects.h"
 #include "registry.h"
 #endif
 
@@ -95,6 +102,40 @@ void SaveFramePpm(const fs::path& file, const std::vector<uint32_t>& px, int w, 
     }
 }
 
+#if ZARN_HAS_OBJECTS
+// What the level's common objects look like when first seen after a step:
+// power-up carriers, stars and crates, each once per object.
+struct SeenObject {
+    uint8_t type;
+    int32_t x, y;
+};
+std::vector<SeenObject> SeenCommon;
+std::vector<EnemyPlacement> SpawnedCommon;
+std::set<std::pair<int, uint16_t>> SeenRefs;
+uint32_t LastSpawnIndex = 0;
+
+bool IsCommonType(uint8_t t) { return t == ObjType::Powerupper || t == ObjType::Star || t == ObjType::Bonuskiste; }
+
+void ObserveCommonObjects()
+{
+    if (LevelIndex != 0) {
+        return;
+    }
+    for (uint32_t i = LastSpawnIndex; i < ActiveLevel.spawnIndex && i < uint32_t(kMaxPlacements); ++i) {
+        if (IsCommonType(ActiveLevel.placements[i].type)) {
+            SpawnedCommon.push_back(ActiveLevel.placements[i]);
+        }
+    }
+    LastSpawnIndex = ActiveLevel.spawnIndex;
+    for (GameObject* o = Objects.head; o; o = o->next) {
+        const ObjectRef r = RefOf(*o);
+        if (IsCommonType(o->type) && SeenRefs.insert({r.slot, r.generation}).second) {
+            SeenCommon.push_back({o->type, o->x >> 9, o->y >> 9});
+        }
+    }
+}
+#endif
+
 TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
 {
     testing_support::TempDir dir;
@@ -130,6 +171,9 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     KeyStateSource* previousKeys = SetKeyStateSource(&keys);
     const fs::path previousDir = fs::current_path();
 
+#if ZARN_HAS_OBJECTS
+    SetStepObserver(ObserveCommonObjects);
+#endif
     testing::internal::CaptureStdout();
     int status = -1;
     std::string escaped;
@@ -143,6 +187,9 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
         escaped = "an exception of another type";
     }
     const std::string console = testing::internal::GetCapturedStdout();
+#if ZARN_HAS_OBJECTS
+    SetStepObserver(nullptr);
+#endif
 
     fs::current_path(previousDir);
     SetKeyStateSource(previousKeys);
@@ -178,6 +225,23 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
         EXPECT_EQ(SpriteBanks[slot].surface, nullptr) << "slot " << slot;
         EXPECT_EQ(SpriteBanks[slot].texture, nullptr) << "slot " << slot;
     }
+#if ZARN_HAS_OBJECTS
+    // The stars, carriers and crates of level 1's enemy list that the run
+    // reached appeared where the list places them (within the few pixels
+    // they move in their first step).
+    int reached[256] = {};
+    for (const EnemyPlacement& p : SpawnedCommon) {
+        ++reached[p.type];
+        bool found = false;
+        for (const SeenObject& o : SeenCommon) {
+            const int32_t px = p.triggerX + p.xOffset;
+            found |= o.type == p.type && o.x >= px - 4 && o.x <= px + 4 && o.y >= p.y - 4 && o.y <= p.y + 4;
+        }
+        EXPECT_TRUE(found) << "type " << int(p.type) << " at " << p.triggerX + p.xOffset << "," << p.y;
+    }
+    EXPECT_GT(reached[ObjType::Star], 0);
+    EXPECT_EQ(SeenCommon.size(), SpawnedCommon.size());
+#endif
     // A picture of the level, for a look (beside the test executable).
     if (!keys.frame().empty()) {
         SaveFramePpm("datakit_first_level.ppm", keys.frame(), keys.width(), keys.height());

@@ -72,7 +72,7 @@ TEST_F(ObjectPoolTest, InitObjectFillsTheRecord)
     EXPECT_EQ(o->x, (100 - 8) << 9);
     EXPECT_EQ(o->y, (50 - 8) << 9);
     EXPECT_EQ(o->workA[0], 44);
-    EXPECT_EQ(o->owner, owner);
+    EXPECT_EQ(Resolve(o->owner), owner);
     EXPECT_EQ(o->p1, 1);
     EXPECT_EQ(o->p3, 3);
     EXPECT_EQ(o->hittable, 1); // kind 5
@@ -80,15 +80,15 @@ TEST_F(ObjectPoolTest, InitObjectFillsTheRecord)
     EXPECT_EQ(o->depthLayer, 5);
     EXPECT_EQ(o->obstacleIndex, kNotListed);
     EXPECT_EQ(o->spawnStamp, kNoStamp);
-    for (uint16_t p : o->parts) {
-        EXPECT_EQ(p, kNoPart);
+    for (ObjectRef p : o->parts) {
+        EXPECT_TRUE(p.IsNone());
     }
     EXPECT_EQ(o->drawA, &DefaultDrawA);
     // Without flag bit 2 the owner is none; types other than 90, 95, 104 ignore p4.
     r.flags = 0;
     r.type = ObjType::Glada;
     GameObject* plain = SpawnObject(Objects.tail, 100, 50, r);
-    EXPECT_EQ(plain->owner, nullptr);
+    EXPECT_TRUE(plain->owner.IsNone());
     EXPECT_EQ(plain->workA[0], 0);
     EXPECT_EQ(plain->x, 100 << 9);
 }
@@ -462,9 +462,14 @@ TEST_F(ObjectPoolTest, PartsAndBankSlotChecks)
 {
     GameObject* o = Spawn(ObjType::Glada);
     GameObject* p = Spawn(ObjType::Glada);
-    o->parts[3] = static_cast<uint16_t>(SlotOf(*p));
+    o->parts[3] = RefOf(*p);
     EXPECT_EQ(GetPartObject(*o, 3), p);
     EXPECT_EQ(GetPartObject(*o, 0), nullptr);
+    // A removed part reads as none, also once its slot holds a new object.
+    RemoveObject(*p);
+    GameObject* reused = Spawn(ObjType::Glada);
+    EXPECT_EQ(reused, p);
+    EXPECT_EQ(GetPartObject(*o, 3), nullptr);
     EXPECT_FATAL(GetPartObject(*o, 8), 21, 0);
     SpriteBank& bank = GetObjectBank(*o);
     EXPECT_EQ(&bank, &SpriteBanks[o->bankSlot]);
