@@ -13,6 +13,7 @@
 #include "frontend/menu_tweak.h"
 #include "frontend/ranking_tweak.h"
 #include "frontend/title_tweak.h"
+#include "levelrun/charge_tweak.h"
 #include "levelrun/game_menu_tweak.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level2_tweak.h"
@@ -43,6 +44,7 @@ void RegisterEngineTweakGroups() {
     RegisterCreditsTweak();
     RegisterSfxTweak();
     RegisterMusTweak();
+    RegisterChargeTweaks();
     RegisterPlayerTweak();
     RegisterPodTweak();
     RegisterLevelTweak();
