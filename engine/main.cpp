@@ -6,14 +6,12 @@
 #include "modules/game_modules.h"
 #include "registry.h"
 #include "startup/main_flow.h"
-#include "startup/real_library_calls.h"
 
 int main()
 {
     // Anything that escapes the top-level handler (another thread, a throw
     // during unwinding) is still reported before the process ends.
     InstallExceptionTerminateHandler();
-    SetLibraryCalls(&RealLibraryCalls());
     SetGameObjectsInstaller(InstallGameObjects);
     SetKeyStateSource(&LibraryKeyStates());
     return ZarnMain(FindProgramFolder());

@@ -6,7 +6,7 @@
 #include "math/angles.h"
 #include "math/random.h"
 #include "objects/objects.h"
-#include "../../tests/spine/bank_files.h"
+#include "../../tests/engine/support/bank_files.h"
 
 namespace {
 

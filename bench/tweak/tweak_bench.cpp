@@ -1,7 +1,7 @@
 // Loading and writing back the full tweak set of one loop: the shared file
 // and six level files. Besides the engine's own groups, every group of the
 // layout that no module has registered yet gets a stand-in table of the
-// average size of the original tables (2,451 entries in 181 groups), so that
+// average size of the full set's tables (2,451 entries in 181 groups), so that
 // the seven files have their full size.
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 // stale or foreign bytes, and a tile stream that runs out of input stops
 // instead of spinning in the decompressor.
 #include "banks/sprite_bank.h"
+#include "banks/bank_ids.h"
 
 #include <zlib.h>
 
@@ -376,7 +377,7 @@ void DecodeBankImages(BankReader& reader, int target, SpriteBank& bank, LoadGuar
     }
     uint8_t* indexPixels = nullptr;
     int32_t indexPitch = 0;
-    if (bank.bankId == kBankLevel2) {
+    if (bank.bankId == BankId::level2) {
         bank.indexSurface = QVD_CreateSurface(width, height, QVD_FORMAT_P8, 0);
         bank.blendTexture = QVD_CreateTexture(width, height, QVD_FORMAT_A8R8G8B8, QVD_TEXTURE_SYSTEMMEM);
         indexPixels = static_cast<uint8_t*>(bank.indexSurface->pixels);

@@ -23,7 +23,6 @@ inline constexpr uint32_t kSurfacePoolBudget = 9446000;
 inline constexpr int kMaxBankImageSide = 4096;
 
 // Bank ids with a special role.
-inline constexpr int32_t kBankLevel2 = 29;
 
 extern const char* const BankNames[kBankIdCount];
 

@@ -1,4 +1,5 @@
 #include "collision/shot_pass.h"
+#include "objects/object_type_ids.h"
 
 #include <algorithm>
 
@@ -43,7 +44,8 @@ bool BoxOverlapsObject(const ShotBox& s, int32_t ox, int32_t oy, int32_t ow, int
 // Types whose hit test also needs their zoomed hit boxes.
 bool IsScaledType(uint8_t type)
 {
-    return type == 96 || (type >= 130 && type <= 132) || (type >= 190 && type <= 192);
+    return type == ObjType::Schmetta || (type >= ObjType::Lump1_B6 && type <= ObjType::Lump3_B6) ||
+           (type >= ObjType::Boss5_Babbel && type <= ObjType::Boss5_AWurm);
 }
 
 void TakeOut(ShotBox& b)
@@ -83,7 +85,7 @@ bool CallHit(GameObject& o, Drawable& hitter, int32_t damage)
     return hit ? hit(o, hitter, damage) : false;
 }
 
-// Step 5: the reaction of one hit.
+// The reaction of one hit.
 void React(GameObject& o, ShotBox& box)
 {
     if (o.type == 0 || !o.hittable) {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "levelrun/call_trace.h"
-#include "startup/library_calls.h"
+#include "vantrel_qvd.h"
 
 namespace {
 
@@ -55,5 +55,6 @@ void LimitFrameRate()
         clock.SleepMs(10);
         elapsed += 0.01;
     }
-    LibClearBuffers(2, 0xFF000000u, 0.0f);
+    TraceCall("QVD_ClearBuffers");
+    QVD_ClearBuffers(QVD_CLEAR_DEPTH, 0xFF000000u, 0.0f);
 }

@@ -1,10 +1,12 @@
 #include "levelrun/level_run.h"
+#include "banks/bank_ids.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "fatal.h"
-#include "startup/library_calls.h"
+#include "input/input_script.h"
+#include "vantrel_qvd.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
 #include "levelrun/game_menu_tweak.h"
@@ -41,7 +43,6 @@ StepObserver g_stepObserver = nullptr;
 uint32_t g_frames = 0;
 
 constexpr int32_t kUploadBudget = 98304;
-constexpr int32_t kBankSubmenu = 5; // "submenu", the pause dialog's bank
 
 // Local state of one call of PlayLevel.
 struct RunState {
@@ -150,7 +151,7 @@ void LoadLevel(RunState& run)
     LevelBanksLoad(SectionBankList(LevelIndex), 1);
     CurrentSection = -1;
     TraceCall("LoadBankById");
-    LoadBankById(57 + LevelIndex, 1);
+    LoadBankById(BankId::leveltitle1 + LevelIndex, 1);
     if (LevelIndex == 1 || LevelIndex == 4) {
         if (!LoadFogFile(LevelIndex == 1 ? "l2nebel" : "l5nebel")) {
             Fatal(31, LevelIndex);
@@ -183,12 +184,12 @@ void RestartSetUp(RunState& run)
 {
     TraceCall("RestartSetUp");
     const int L = LevelIndex;
-    // 1. ready card
+    // Ready card
     if (run.showReady && GameTweak.show_ltar) {
         Modules.readyCard(L);
     }
     run.showReady = false;
-    // 2. boss flags, streamed frame requests
+    // Boss flags, streamed frame requests
     StageEndState = 0;
     BossDefeated = 0;
     TraceCall("ResetStreamedFrameRequests");
@@ -196,11 +197,11 @@ void RestartSetUp(RunState& run)
     // The generators are reset before anything draws on them (the star
     // field included), so that every start replays identically.
     ResetRandomGenerators();
-    // 3. per level
+    // Per level
     run.water = false;
     switch (L) {
     case 0:
-        FindSpriteBank(kBankBg1b); // fatal error 18 when "bg1b" is missing
+        FindSpriteBank(BankId::bg1b); // fatal error 18 when "bg1b" is missing
         Modules.initStars();
         break;
     case 1:
@@ -216,7 +217,7 @@ void RestartSetUp(RunState& run)
     default:
         break;
     }
-    // 4. start x
+    // Start x
     int32_t startX;
     if (run.firstStart) {
         startX = run.useCheckpoint ? CheckpointX(run.session->checkpoint) : run.explicitX;
@@ -224,12 +225,12 @@ void RestartSetUp(RunState& run)
         startX = Ship.starBonus;
     }
     const int32_t scrollStart = startX - 120 > 0 ? startX - 120 : 0;
-    // 5. sound
+    // Sound
     TraceCall("ResetSoundForLevel");
     UpdateSfxVolumes(); // fatal error 21 for a sound option above 3
     SetSfxListenerX(scrollStart);
     ResetSfxState();
-    // 6. HUD record
+    // HUD record
     HudRecord = Drawable{};
     HudRecord.drawA = Modules.hudDraw.fn;
     HudRecord.drawB = Modules.hudBackdrop.fn;
@@ -237,28 +238,28 @@ void RestartSetUp(RunState& run)
     HudRecord.bankSlot = 1;
     BossPresent = 0;
     StepCounter = 0;
-    // 7. draw lists
+    // Draw lists
     TraceCall("ClearDrawLists");
     ClearDrawLists();
     AddToDrawLists(HudRecord, false);
-    // 8. generators
+    // Generators
     ResetRandomGenerators();
-    // 9. player shots
+    // Player shots
     Modules.resetShotPool();
-    // 10. object area
+    // Object area
     ClearObjectArea();
     ResetObjects(Objects);
-    // 11. ship, scroll, water
+    // Ship, scroll, water
     Modules.initPlayer(scrollStart);
     TraceCall("LevelResetTo");
     LevelResetTo(ActiveLevel, scrollStart);
     Modules.initWaterLevel(run.water);
-    // 12. music
+    // Music
     if (CurrentMusicTrack() != 2 * L) {
         TraceCall("ResumeLevelMusic");
         ResumeLevelMusic();
     }
-    // 13. pre-spawn, pod, orbs
+    // Pre-spawn, pod, orbs
     TraceCall("LevelPreSpawn");
     LevelPreSpawn(ActiveLevel);
     Modules.initPod();
@@ -266,26 +267,26 @@ void RestartSetUp(RunState& run)
     Modules.initPad(Pads[0], true);
     TraceCall("InitPad(lower)");
     Modules.initPad(Pads[1], false);
-    // 14. blasts, particles
+    // Blasts, particles
     Modules.resetBlasts();
     Modules.particlesReset();
-    // 15. parallax
+    // Parallax
     const int32_t F = ActiveLevel.scrollXFine;
     const int32_t T = SafeDiv(F, LevelTweak.scroll_speed[L]);
     for (int n = 1; n <= 4; ++n) {
         const int64_t base = (int64_t(BgSpeed(n, L)) * (F >> 2)) >> 7;
         BgOffset[n] = static_cast<int32_t>(base + int64_t(BgSpeedSelf(n, L)) * T);
     }
-    // 16. section
+    // Section
     SectionCheck();
-    // 17. waiting bank textures
+    // Waiting bank textures
     CopyWaitingBankTextures();
-    // 18. streamed frames
+    // Streamed frames
     TraceCall("ResetStreamedFrameCopies");
     ResetStreamedFrameCopies();
     TraceCall("CopyStreamedFrames");
     CopyStreamedFrames();
-    // 19. level-3 darkness zones
+    // Level-3 darkness zones
     if (L == 2) {
         DarknessZone = 0;
         const int32_t x = ActiveLevel.scrollX;
@@ -297,17 +298,17 @@ void RestartSetUp(RunState& run)
             }
         }
     }
-    // 20. fades, pause
+    // Fades, pause
     FadeLevel = 255;
     PauseFade = 0;
     PauseActive = 0;
     PauseState = 0;
-    // 21. background lightness
+    // Background lightness
     BackgroundLightness = static_cast<uint8_t>(
         GameOptions.visibility == 1 ? GameTweak.dark_background_lightness[L] : 255);
     const uint32_t l = BackgroundLightness;
     BackgroundGrey = 0xFF000000u | l << 16 | l << 8 | l;
-    // 22. flags
+    // Flags
     run.quit = run.restart = run.jump = false;
     run.lastBlend = -1;
     run.pauseResult = -1;
@@ -340,7 +341,7 @@ void RunPauseMachine(RunState& run)
         if (PauseFade >= 255) {
             ReleaseSectionTextures();
             TraceCall("MakeBankTextureById");
-            MakeBankTextureById(kBankSubmenu);
+            MakeBankTextureById(BankId::submenu); // the pause dialog's bank
             CopyWaitingBankTextures();
             PauseState = 2;
         }
@@ -352,7 +353,7 @@ void RunPauseMachine(RunState& run)
         break;
     case 3:
         TraceCall("FreeBankTexture");
-        FreeBankTexture(kBankSubmenu);
+        FreeBankTexture(BankId::submenu);
         if (CurrentSection >= 0) {
             TraceCall("SectionBanksEnter");
             SectionBanksEnter(SectionBankList(LevelIndex), CurrentSection, -1);
@@ -378,13 +379,13 @@ StepOutcome LogicStep(RunState& run)
 {
     TraceCall("LogicStep");
     const int L = LevelIndex;
-    // 1. input
+    // Input
     TraceCall("StepInput");
     StepInput(Input);
-    // 2. controls option
+    // Controls option
     ApplyControlsOption(Input, GameOptions.controls);
     const uint32_t pressed = Input.stepPressed;
-    // 3. Page Up / Page Down restart the level at the ship +- 320 px
+    // Page Up / Page Down restart the level at the ship +- 320 px
     if (pressed & (ButtonPageUp | ButtonPageDown)) {
         if (pressed & ButtonPageUp) {
             const int32_t shipX = Ship.x >> 9;
@@ -402,7 +403,7 @@ StepOutcome LogicStep(RunState& run)
         StopAllSfx();
         return StepOutcome::RestartNow;
     }
-    // 4. F1..F10: jumps, taking effect when the frame ends
+    // F1..F10: jumps, taking effect when the frame ends
     const int n = FunctionKeyIndex(pressed);
     if (n >= 0) {
         run.jump = true;
@@ -416,39 +417,39 @@ StepOutcome LogicStep(RunState& run)
         }
         DebugMenu.open = false;
     }
-    // 5. the pause machine replaces the rest of the step
+    // The pause machine replaces the rest of the step
     if (PauseActive) {
         RunPauseMachine(run);
         return StepOutcome::Paused;
     }
-    // 6.
+    // The pause white-out fades back.
     {
         const int32_t f = PauseFade - GameMenuTweak.white_out_speed;
         PauseFade = static_cast<uint16_t>(f < 0 || GameMenuTweak.white_out_speed <= 0 ? 0 : f);
     }
-    // 7. pause key
+    // Pause key
     if ((pressed & ButtonEnter) && !BossDefeated) {
         PauseActive = 1;
         PauseState = 1;
     }
-    // 8. scroll
+    // Scroll
     TraceCall("LevelScrollStep");
     LevelScrollStep(ActiveLevel, LevelTweak.scroll_speed[L]);
     const int32_t delta = ActiveLevel.scrollDelta;
-    // 9. parallax
+    // Parallax
     for (int k = 1; k <= 4; ++k) {
         BgOffset[k] += static_cast<int32_t>((int64_t(BgSpeed(k, L)) * delta) >> 9) + BgSpeedSelf(k, L);
     }
-    // 10. collisions, step map, objects
+    // Collisions, step map, objects
     CollideShotsWithEnemies();
     ClearStepColMap(ActiveLevel);
     UpdateObjects(Objects);
-    // 11. player shots
+    // Player shots
     Modules.updatePlayerShots();
-    // 12. ship and pod
+    // Ship and pod
     Modules.updatePlayer();
     Modules.updatePod();
-    // 13. orbs, the upper first
+    // Orbs, the upper first
     if (Pads[0].active) {
         TraceCall("PadStep(upper)");
         Modules.padStep(Pads[0]);
@@ -457,16 +458,16 @@ StepOutcome LogicStep(RunState& run)
         TraceCall("PadStep(lower)");
         Modules.padStep(Pads[1]);
     }
-    // 14. effects
+    // Effects
     Modules.updateBlasts();
     Modules.updateWaterLevel();
     if (L == 0 || L == 3) {
         Modules.moveStars();
     }
-    // 15. step counter, section
+    // Step counter, section
     ++StepCounter;
     SectionCheck();
-    // 16. budgeted bank uploads on odd steps
+    // Budgeted bank uploads on odd steps
     if (StepCounter & 1) {
         int32_t budget = kUploadBudget;
         for (int slot = 0; slot < 34 && budget > 0; ++slot) {
@@ -475,7 +476,7 @@ StepOutcome LogicStep(RunState& run)
             }
         }
     }
-    // 17. fades
+    // Fades
     auto fadeOut = [] {
         const int32_t f = FadeLevel + (LevelTweak.fade_out_speed > 0 ? LevelTweak.fade_out_speed : 255);
         FadeLevel = static_cast<uint16_t>(f > 255 ? 255 : f);
@@ -517,27 +518,30 @@ bool RunFrames(RunState& run)
     for (;;) {
         TraceCall("Frame");
         ++g_frames;
-        // 1. sound, music
+        // Sound, music
         TraceCall("UpdateSound");
         UpdateSound(ActiveLevel.scrollX);
         TraceCall("UpdateMusic");
         UpdateMusic();
-        // 2. depth values
+        // Depth values
         AssignDepths();
-        // 3. particles, once per logic step of the previous frame
+        // Particles, once per logic step of the previous frame
         for (int i = 0; i < run.stepsLastFrame; ++i) {
             Modules.particlesUpdateAll();
         }
-        // 4. input
-        LibUpdateInput();
-        LibDrainEvents();
+        // Input
+        TraceCall("QVD_UpdateInput");
+        QVD_UpdateInput();
+        AdvanceInputScript();
+        while (QVD_GetEvent() != nullptr) {
+        } // the events are not used
         TraceCall("ReadInputKeys");
         UpdateLiveInput(Input);
-        // 5. frame timer, streamed frames
+        // Frame timer, streamed frames
         LimitFrameRate();
         TraceCall("CopyStreamedFrames");
         CopyStreamedFrames();
-        // 6. level-2 palette blend
+        // Level-2 palette blend
         if (LevelIndex == 1) {
             const int32_t t = Level2BlendValue(ActiveLevel.scrollX, Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
             if (t != run.lastBlend) {
@@ -546,7 +550,7 @@ bool RunFrames(RunState& run)
                 run.lastBlend = t;
             }
         }
-        // 7. drawing
+        // Drawing
         TraceCall("DrawBackgroundPass");
         DrawBackgroundPass();
         TraceCall("DrawForegroundPass");
@@ -555,8 +559,9 @@ bool RunFrames(RunState& run)
         DrawOverlays();
         TraceCall("DebugOverlay");
         DebugOverlay();
-        LibNextFrame();
-        // 8. keys and the debug menu
+        TraceCall("QVD_NextFrame");
+        QVD_NextFrame();
+        // Keys and the debug menu
         if ((Input.liveMask & ButtonEscape) && !DebugMenu.open && !PauseActive) {
             run.quit = true;
         }
@@ -568,10 +573,10 @@ bool RunFrames(RunState& run)
             DebugMenu.open = false;
             run.restart = true;
         }
-        // 9. how many logic steps
+        // How many logic steps
         ++run.frameCounter;
         const int steps = LogicStepsForFrame(DebugMenu.open, Input.liveMask, run.frameCounter);
-        // 10. the steps
+        // The steps
         int counted = 0;
         for (int i = 0; i < steps && !EndOfRunRequest; ++i) {
             const StepOutcome r = LogicStep(run);
@@ -583,7 +588,7 @@ bool RunFrames(RunState& run)
             }
         }
         run.stepsLastFrame = counted;
-        // 11. end test
+        // End test
         if (EndTest(run)) {
             return false;
         }
@@ -754,7 +759,7 @@ void PlayLevel(LevelSession& session)
         break;
     }
     TraceCall("UnloadBankById");
-    UnloadBankById(57 + LevelIndex);
+    UnloadBankById(BankId::leveltitle1 + LevelIndex);
     TraceCall("LevelBanksFree");
     LevelBanksFree(SectionBankList(LevelIndex));
     TraceCall("LevelBanksFree");

@@ -14,7 +14,7 @@ constexpr int kScreenHeight = 480;
 // Whole pixels of a fixed-point value, rounding toward minus infinity.
 constexpr int32_t ToPixels(int32_t v) { return v >> kFracBits; }
 
-// Fixed-point value of whole pixels (wraps like the 32-bit original).
+// Fixed-point value of whole pixels (wraps at 32 bits).
 constexpr int32_t FromPixels(int32_t px) { return static_cast<int32_t>(static_cast<uint32_t>(px) << kFracBits); }
 
 // Half of a value rounded toward minus infinity (not toward zero as / 2 would).

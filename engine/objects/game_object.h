@@ -2,6 +2,7 @@
 // power-up carrier and effect of a level, and the pool that holds them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +22,9 @@ constexpr int kObjectPoolSize = 512;
 constexpr uint16_t kNoPart = 0xFFFF;
 constexpr uint16_t kNotListed = 0xFFFF;
 constexpr uint32_t kNoStamp = 0xFFFFFFFFu;
+// The work areas start on this boundary, so that typed views of them
+// (objects/work_area.h) may hold 16- and 32-bit fields.
+constexpr std::size_t kWorkAreaAlign = 4;
 
 struct GameObject : Drawable {
     GameObject* next = nullptr;      // update list
@@ -30,11 +34,11 @@ struct GameObject : Drawable {
     uint8_t hittable = 0;
     uint8_t energyBytes[3] = {};     // 24-bit signed, most significant first
     uint8_t p1 = 0, p2 = 0, p3 = 0;  // spawn parameters 1..3
-    uint8_t workA[32] = {};          // byte 0: p4 for some types; 6 flash timer; 7 death counter; 28..29 zoom
+    alignas(kWorkAreaAlign) uint8_t workA[32] = {};          // byte 0: p4 for some types; 6 flash timer; 7 death counter; 28..29 zoom
     GameObject* owner = nullptr;
-    uint8_t workB[20] = {};
+    alignas(kWorkAreaAlign) uint8_t workB[20] = {};
     uint16_t parts[8] = {kNoPart, kNoPart, kNoPart, kNoPart, kNoPart, kNoPart, kNoPart, kNoPart};
-    uint8_t workC[8] = {};           // byte 0: type of the shooter of a bullet
+    alignas(kWorkAreaAlign) uint8_t workC[8] = {};           // byte 0: type of the shooter of a bullet
     UpdateFn delayedUpdate = nullptr;
     uint32_t spawnStamp = kNoStamp;
     uint16_t obstacleIndex = kNotListed;

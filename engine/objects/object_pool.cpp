@@ -1,4 +1,5 @@
 #include "fatal.h"
+#include "objects/object_type_ids.h"
 #include "sound/sfx.h"
 #include "math/fixed.h"
 #include "levelrun/call_trace.h"
@@ -23,7 +24,7 @@ ObjectListCursor* g_cursors = nullptr; // innermost active walk
 
 uint32_t CurrentStamp(const ObjectPool& pool) { return pool.updating ? pool.passCounter : kNoStamp; }
 
-bool BlendedFor(const GameObject& o) { return IsBlendedType(o.type) || (o.type == 2 && o.p1 >= 9 && o.p1 <= 11); }
+bool BlendedFor(const GameObject& o) { return IsBlendedType(o.type) || (o.type == ObjType::Powerupper && o.p1 >= 9 && o.p1 <= 11); }
 } // namespace
 
 // ---- cursors ---------------------------------------------------------------
@@ -171,7 +172,7 @@ GameObject* SpawnObjectBefore(GameObject* reference, int32_t x, int32_t y, const
 GameObject* SpawnLittleExploder(GameObject& object, uint8_t p1)
 {
     SpawnRecord rec;
-    rec.type = 13;
+    rec.type = ObjType::Little_exploder;
     rec.p1 = p1;
     rec.p2 = 2;
     rec.flags = kSpawnCentreX | kSpawnCentreY;
@@ -182,7 +183,7 @@ GameObject* SpawnLittleExploder(GameObject& object, uint8_t p1)
 
 void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uint32_t stamp)
 {
-    // 1. type and flags
+    // Type and flags
     if (rec.type > kMaxObjectType) {
         Fatal(9, rec.type);
     }
@@ -192,13 +193,13 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     o.type = rec.type;
     const ObjectType& t = ObjectTypeTable[rec.type];
 
-    // 2. bank (with its level variant) and animation
+    // Bank (with its level variant) and animation
     const int32_t bankId = ObjectBankForLevel(rec.type, LevelIndex);
     const SpriteBank& bank = FindSpriteBank(bankId);       // fatal error 18 when not loaded
     const int slot = bank.slotIndex;
     const Animation* anim = FindAnimation(bank, t.animation); // fatal error 19 when missing
 
-    // 3. position
+    // Position
     if (rec.flags & kSpawnCentreX) {
         x -= anim->width >> 1;
     }
@@ -208,7 +209,7 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     o.x = fx::FromPixels(x);
     o.y = fx::FromPixels(y);
 
-    // 4. drawable header
+    // Drawable header
     o.bankSlot = static_cast<uint8_t>(slot);
     o.firstFrame = anim->firstFrame;
     o.width = anim->width;
@@ -223,12 +224,12 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
                          static_cast<int16_t>(anim->boxWidth), static_cast<int16_t>(anim->boxHeight)};
     o.emitter = nullptr;
 
-    // 5. bullets
+    // Bullets
     if (IsBulletKind(t.kind)) {
         ++BulletCount;
     }
 
-    // 6. parameters and work areas
+    // Parameters and work areas
     o.p1 = rec.p1;
     o.p2 = rec.p2;
     o.p3 = rec.p3;
@@ -236,11 +237,11 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
     std::memset(o.workC, 0, sizeof o.workC);
     o.delayedUpdate = nullptr;
     o.spawnStamp = kNoStamp;
-    if (rec.type == 90 || rec.type == 95 || rec.type == 104) {
+    if (rec.type == ObjType::Hinterklampe || rec.type == ObjType::Dimant || rec.type == ObjType::Schwebmant) {
         o.workA[0] = rec.p4;
     }
 
-    // 7. energy, kill score, owner, parts
+    // Energy, kill score, owner, parts
     o.SetEnergy(0);
     KillScores[SlotOf(o)] = 0;
     o.owner = (rec.flags & kSpawnOwnerGiven) ? rec.owner : nullptr;
@@ -249,26 +250,26 @@ void InitObject(GameObject& o, int32_t x, int32_t y, const SpawnRecord& rec, uin
         p = kNoPart;
     }
 
-    // 8. hittable, depth
+    // Hittable, depth
     o.hittable = IsHittableKind(t.kind) ? 1 : 0;
     o.depthLayer = 5;
     o.depthOffset = 0;
 
-    // 9. draw lists
+    // Draw lists
     o.inBlendList = BlendedFor(o) ? 1 : 0;
     AddToDrawLists(o, o.inBlendList != 0);
 
-    // 10. list indices
+    // List indices
     o.obstacleIndex = kNotListed;
     o.lookupIndexA = 0;
     o.lookupIndexB = 0;
 
-    // 11. the type's init
+    // The type's init
     if (t.init) {
         t.init(o);
     }
 
-    // 12. created during a pass: the first update waits for the next pass
+    // Created during a pass: the first update waits for the next pass
     if (stamp != kNoStamp) {
         o.delayedUpdate = o.update;
         o.spawnStamp = stamp;

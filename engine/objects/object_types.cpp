@@ -1,4 +1,5 @@
 #include "objects/object_types.h"
+#include "objects/object_type_ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -353,7 +354,7 @@ int ObjectTypeByName(const char* name)
 bool IsBlendedType(int type)
 {
     // L3_Bonuskiste draws its core as a sprite and must never be in a core list.
-    return type == 87;
+    return type == ObjType::L3_Bonuskiste;
 }
 
 int32_t ObjectBankForLevel(int type, int levelIndex)

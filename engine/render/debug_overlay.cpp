@@ -1,6 +1,7 @@
 // The debug overlay: enemy placements, chains, the pod's slice, the boss's
 // energy, splines, counters and positions, then the debug menu.
 #include <algorithm>
+#include "objects/object_type_ids.h"
 #include <cstdio>
 
 #include "level/level.h"
@@ -32,7 +33,7 @@ void Step(int32_t dz)
 
 void Text(int32_t x, int32_t y, const char* text)
 {
-    QVD_Font* font = static_cast<QVD_Font*>(MenuFont);
+    QVD_Font* font = MenuFont;
     if (!font) {
         return;
     }
@@ -58,7 +59,7 @@ void Ticks(int32_t y)
 
 int32_t Width(const char* text)
 {
-    QVD_Font* font = static_cast<QVD_Font*>(MenuFont);
+    QVD_Font* font = MenuFont;
     return font ? font->TextWidth(text) : 0;
 }
 
@@ -113,7 +114,7 @@ int32_t BarWidth(int64_t value, int64_t full)
 GameObject* FirstBoss()
 {
     for (GameObject& o : Objects.records) {
-        if (o.type != 0 && (ObjectTypeTable[o.type].kind == 7 || o.type == 164 || o.type == 174)) {
+        if (o.type != 0 && (ObjectTypeTable[o.type].kind == 7 || o.type == ObjType::Boss3 || o.type == ObjType::Boss4)) {
             return &o;
         }
     }

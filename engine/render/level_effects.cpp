@@ -100,7 +100,7 @@ uint32_t Level5Colour()
 void Level5Bg5bBands(bool core)
 {
     const uint32_t colour = Level5Colour();
-    SpriteBank& bank = FindSpriteBank(kBankBg5b);
+    SpriteBank& bank = FindSpriteBank(BankId::bg5b);
     UseBankOpaque(&bank);
     QVD_SetZ(16);
     Band(Upright(core), OffsetX(2), 0, {40, 60, 40}, colour);
@@ -187,7 +187,7 @@ void DrawLevelBackgroundFx()
     }
     case 1: {
         const Level2Colours c = Level2BandColours();
-        UseBankOpaque(&FindSpriteBank(kBankBg2b));
+        UseBankOpaque(&FindSpriteBank(BankId::bg2b));
         QVD_SetZ(4);
         Band(FogVariant::CoreUpright, OffsetX(1), 80, {0, 20, 0}, c.back);
         CurrentBank = nullptr;
@@ -273,7 +273,7 @@ void DrawLevelForegroundFx()
         const uint32_t colour = kOpaque | Grey((std::clamp(g, 0, 255) * b) >> 8);
         uint32_t table[60];
         Level3Gradient(table);
-        UseBankOpaque(&FindSpriteBank(kBankL3Kreuz));
+        UseBankOpaque(&FindSpriteBank(BankId::l3_kreuz));
         QVD_SetZ(16);
         static const GradientColumn kColumns[2] = {{0, 0, 17}, {310, 6, 23}};
         for (int copy = 0; copy < 2; ++copy) {

@@ -1,4 +1,5 @@
 #include "render/render_passes.h"
+#include "banks/bank_ids.h"
 
 #include "banks/sprite_bank.h"
 #include "draw/draw_lists.h"
@@ -39,13 +40,13 @@ void DrawLevelLayers(bool pieces)
     switch (LevelIndex) {
     case 0:
         if (GameOptions.visibility != 2) {
-            DrawLayers(2, 0, FindSpriteBank(kBankBg1b).slotIndex, 1u << 1, pieces);
+            DrawLayers(2, 0, FindSpriteBank(BankId::bg1b).slotIndex, 1u << 1, pieces);
         }
         DrawLayers(1, 0, 5, 0x7D, pieces);
         DrawLayers(0, 64, 5, 0x80, pieces);
         break;
     case 2:
-        DrawLayers(0, 0, FindSpriteBank(kBankLevel3B).slotIndex, 0x55, pieces);
+        DrawLayers(0, 0, FindSpriteBank(BankId::level3_b).slotIndex, 0x55, pieces);
         DrawLayers(0, 0, 5, 0xAA, pieces);
         break;
     case 4:
@@ -234,7 +235,7 @@ void CopyStreamedFrames()
     }
     switch (LevelIndex) {
     case 0: {
-        SpriteBank& b = FindSpriteBank(kBankRotatecannon);
+        SpriteBank& b = FindSpriteBank(BankId::rotatecannon);
         if (RotatecannonFrame != 255) {
             CopyBankFrame(RotatecannonFrame, b.slotIndex);
         }
@@ -242,7 +243,7 @@ void CopyStreamedFrames()
     }
     case 1:
         if (GripasFrame != 255) {
-            SpriteBank& b = FindSpriteBank(kBankGripas);
+            SpriteBank& b = FindSpriteBank(BankId::gripas);
             const int n = GripasFrame;
             CopyBankFrame(n, b.slotIndex);
             // the twin frame n + 30 draws 198 px right of the copied frame
@@ -254,7 +255,7 @@ void CopyStreamedFrames()
         break;
     case 4:
         if (Boss5HCFrame != 255) {
-            CopyBankFrame(Boss5HCFrame, FindSpriteBank(kBankBoss5Hc).slotIndex);
+            CopyBankFrame(Boss5HCFrame, FindSpriteBank(BankId::boss5_hc).slotIndex);
         }
         break;
     default:
@@ -264,7 +265,7 @@ void CopyStreamedFrames()
 
 void DrawSpriteText(int font, int32_t x, int32_t y, const char* text, int32_t advance, uint8_t alpha)
 {
-    SpriteBank& bank = FindSpriteBank(font == 1 ? kBankHighscoreFont : kBankRanking);
+    SpriteBank& bank = FindSpriteBank(font == 1 ? BankId::highscore_font : BankId::ranking);
     const int first = font == 1 ? 0 : (font == 2 ? 102 : 138);
     const uint32_t colour = font == 1 ? (uint32_t(alpha) << 24 | 0xFFFFFFu) : 0xFFFFFFFFu;
     if (font == 3) {

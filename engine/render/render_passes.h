@@ -5,24 +5,14 @@
 
 #include <cstdint>
 
+#include "banks/bank_ids.h"
+
 // Frames that level objects ask to be copied into their streamed bank; 255 none.
 extern uint8_t RotatecannonFrame;
 extern uint8_t GripasFrame;
 extern uint8_t Boss5HCFrame;
 // Brightness of the first boss's knobs, 0..256 (set by the boss).
 extern uint16_t KnubbelBrightness;
-
-// Bank ids the passes look up.
-inline constexpr int32_t kBankBg1b = 41;
-inline constexpr int32_t kBankBg2b = 42;
-inline constexpr int32_t kBankBg5b = 43;
-inline constexpr int32_t kBankLevel3B = 34;
-inline constexpr int32_t kBankL3Kreuz = 117;
-inline constexpr int32_t kBankRotatecannon = 68;
-inline constexpr int32_t kBankGripas = 94;
-inline constexpr int32_t kBankBoss5Hc = 131;
-inline constexpr int32_t kBankHighscoreFont = 6;
-inline constexpr int32_t kBankRanking = 52;
 
 void DrawBackgroundPass();
 void DrawForegroundPass();

@@ -10,7 +10,8 @@
 #include "ProcessPriority.h"
 #include "banks/sprite_bank.h"
 #include "fatal.h"
-#include "startup/library_calls.h"
+#include "String.h"
+#include "vantrel_qvd.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
 #include "levelrun/game_tweak.h"
@@ -33,8 +34,8 @@
 
 uint32_t AltPalette[128];
 MemoryRoutines GameMemoryRoutines;
-void* ScreenHandle = nullptr;
-void* MenuFont = nullptr;
+const QVD_Screen* ScreenHandle = nullptr;
+QVD_Font* MenuFont = nullptr;
 
 namespace {
 
@@ -114,45 +115,48 @@ void RunStaticInitialisers()
 
 void StartUp()
 {
-    TraceCall("InitMemoryRoutines");                    // 1
+    TraceCall("InitMemoryRoutines");
     InitMemoryRoutines(GameMemoryRoutines);
-    TraceCall("SetProcessPriority");                    // 2
+    TraceCall("SetProcessPriority");
     SetProcessPriority(2);
-    LibInit();                                    // 3
-    ScreenHandle = LibSetVideoMode(640, 480, 0, 7, 0x10); // 4
-    TraceCall("InitSound");                             // 5
+    TraceCall("QVD_Init");
+    QVD_Init();
+    TraceCall("QVD_SetVideoMode");
+    ScreenHandle = QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10);
+    TraceCall("InitSound");
     (g_soundInit ? g_soundInit : InitSound)();
-    TraceCall("SetMusicSilent");                        // 6
+    TraceCall("SetMusicSilent");
     ResetMusicState();
-    TraceCall("LoadEnemyLists");                        // 7
+    TraceCall("LoadEnemyLists");
     LoadEnemyLists();
-    TraceCall("LoadAltPalette");                        // 8
+    TraceCall("LoadAltPalette");
     LoadAltPalette("level2_alt_pal");
-    // 9: the sfx and mus tweak tables carry the effect and track names as
+    // The sfx and mus tweak tables carry the effect and track names as
     // their entry names (sound module), so there is nothing to name here.
-    ReloadTweaks(0);                                    // 10
-    Modules.setUpDebugMenu();                              // 11
-    Modules.resetWaterLine();                              // 12
+    ReloadTweaks(0);
+    Modules.setUpDebugMenu();
+    Modules.resetWaterLine();
     TraceCall("ResetBankSlots");
-    ResetBankSlots();                                   // 13: slots and pools empty
-    MenuFont = LibCreateFont("arial.ttf", 22, 0, 8); // 14
-    for (int i = 0; i < 9; ++i) {                       // 15
+    ResetBankSlots(); // slots and pools empty
+    TraceCall("QVD_CreateFont");
+    MenuFont = QVD_CreateFont(String("arial.ttf"), 22, 0, static_cast<QVD_FONT_LOAD_MODE>(8));
+    for (int i = 0; i < 9; ++i) {
         TraceCall("LoadGraphicsBank");
         LoadGraphicsBank(kPermanentSlots[i], kPermanentBanks[i], i < 5 ? 0 : 1);
     }
-    ResetOncePerRunFlags();                             // 16
-    TraceCall("InitInputRecording");                    // 17
+    ResetOncePerRunFlags();
+    TraceCall("InitInputRecording");
     {
         // The working folder is the program folder already (made so first
         // thing in ZarnMain); the recording goes there.
         std::error_code ec;
         InitInputRecordingAt(std::filesystem::current_path(ec).string(), CurrentUtcTime());
     }
-    // 18..21: score table reset, option defaults, the save file, then
+    // The score table reset, the option defaults, the save file, then
     // save_data_overwrite.num_loops.
     TraceCall("ReadSaveFile");
     ReadSaveFileAt(kSaveFileName, GameOptions, Highscores, SaveDataOverwriteTweak.num_loops);
-    CurrentLoop = 0;                                    // 22
+    CurrentLoop = 0;
     g_firstPass = true;
 }
 
@@ -187,26 +191,22 @@ void CheckScoreAndEnterName(const char* stage)
 void RunOuterLoop()
 {
     for (;;) {
-        // 1. front end
+        // Front end
         if (GameTweak.show_title) {
             Modules.frontEnd(g_firstPass);
             SaveGame();
         }
-        // 2.
         ReloadTweaks(CurrentLoop);
         g_firstPass = false;
-        // 3.
         int nextLevel = 0;
         uint32_t nextCheckpoint = 0;
         NewGameSetUp(nextLevel, nextCheckpoint);
-        // 4.
         if (!g_particlesAdjusted) {
             Modules.adjustParticleFrames();
             g_particlesAdjusted = true;
         }
-        // 5.
         Modules.initBlastSizes();
-        // 6. level loop
+        // Level loop
         bool toTitle = false;
         while (!toTitle) {
             LevelSession session;
@@ -262,7 +262,8 @@ bool ExitSequence()
     TraceCall("SaveTweakSets");
     const bool saved = SaveTweakSets(); // every write is tried; failures are reported
     FlushInputRecording();
-    LibQuit();
+    TraceCall("QVD_Quit");
+    QVD_Quit();
     return saved;
 }
 
@@ -292,6 +293,7 @@ int ZarnMain(const std::string& programFolder)
     }
     std::fflush(stderr);
     FlushInputRecording(); // keep the recording of the run that failed
-    LibQuit();
+    TraceCall("QVD_Quit");
+    QVD_Quit();
     return 1;
 }

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "levelrun/level_state.h"
+#include "vantrel_qvd.h"
 
 // The level run the flow calls; tests put a scripted one in its place.
 using PlayLevelFn = void (*)(LevelSession&);
 void SetPlayLevelFn(PlayLevelFn fn); // nullptr restores PlayLevel
 
-// Start-up step 5 (InitSound); tests put one without a sound device in its
-// place. nullptr restores InitSound.
+// The sound set-up that StartUp runs (InitSound); tests put one without a
+// sound device in its place. nullptr restores InitSound.
 void SetSoundInitFn(void (*fn)());
 
 // The game's own memory copy and fill routines, chosen at start-up.
@@ -21,29 +22,31 @@ extern MemoryRoutines GameMemoryRoutines;
 
 // The target palette of the level-2 colour blend.
 extern uint32_t AltPalette[128];
-extern void* ScreenHandle;
-extern void* MenuFont;
+extern const QVD_Screen* ScreenHandle;
+extern QVD_Font* MenuFont; // "arial.ttf" at 22 px, for the menus and cards
 
 // Reads "level2_alt_pal" (fatal error 6: sub-code 0 when it is missing,
 // 1 when it is short).
 void LoadAltPalette(const char* name);
 
-// What runs before the program's entry in the original: the frame timer,
+// What runs before the program's entry: the frame timer,
 // the object type table (with every module's handler registrations), the
 // program's static strings.
 void RunStaticInitialisers();
 
 // Clears the once-per-run flags (particle frames adjusted, blast sizes
-// looked up): start-up step 16.
+// looked up), as StartUp does.
 void ResetOncePerRunFlags();
 
-// Start-up steps 1..22.
+// Start-up: memory routines, the library and the screen, sound, enemy lists,
+// the level-2 palette, tweaks, banks, the font, input recording, the save file.
 void StartUp();
 
 // The outer loop until a level run returns LevelQuitProgram.
 void RunOuterLoop();
 
-// Exit steps 1..4. False when a tweak file or dump could not be written
+// The exit: bank resources freed, the debug menu copied back, the tweak sets
+// saved, the input recording flushed, the library shut down. False when a tweak file or dump could not be written
 // (the other writes and the library's shutdown still happen).
 bool ExitSequence();
 

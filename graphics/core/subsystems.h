@@ -14,7 +14,7 @@ struct SubsystemHooks {
     void (*init)() = nullptr;
     // QVD_Quit, after the library thread has ended.
     void (*quit)() = nullptr;
-    // QVD_SetVideoMode step 8 (after the device and the window exist): input set-up.
+    // QVD_SetVideoMode, once the device and the window exist: input set-up.
     void (*input_setup)() = nullptr;
     // QVD_UpdateInput after the device-lost check, under the library mutex:
     // swap the key arrays, keyboard, joysticks, mouse.

@@ -5,8 +5,9 @@
 
 namespace qvd::render {
 
-// The access functions a new queue starts with (see stubs_texture_access.cpp
-// until the surfaces provide theirs).
+// The access functions a new queue starts with: 32-bit textures through
+// their public pixels field (texture_access.cpp). The surfaces code installs
+// its own with SetTextureAccess.
 TextureAccess DefaultTextureAccess();
 
 }  // namespace qvd::render

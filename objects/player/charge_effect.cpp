@@ -98,7 +98,7 @@ void CreateChargeEffect(ChargeEffect& e, uint8_t group, int32_t centreX, int32_t
                         uint32_t seedParameter)
 {
     ChargeFadeCurve();
-    const int slot = 0;
+    const int slot = 0; // the permanent "standard" bank
     const Animation* anim = FindAnimation(SpriteBanks[slot], "beam_auflad"); // fatal error 19 when missing
     static_cast<Drawable&>(e) = Drawable{};
     e.bankSlot = slot;

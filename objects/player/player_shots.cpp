@@ -20,6 +20,10 @@
 
 namespace {
 
+// The permanent banks the shots draw from: "standard" and "explosions".
+constexpr int kShotsSlot = 0;
+constexpr int kExplosionsSlot = 2;
+
 template <typename W>
 W WorkOf(const PlayerShot& s)
 {
@@ -629,7 +633,7 @@ void InitPlayerShot(PlayerShot& shot, int32_t x, int32_t y, const ShotSpawn& spa
         Fatal(21, 0); // no shot of that row exists
     }
     const WeaponType& w = kWeaponTable[spawn.row];
-    const int slot = std::strcmp(w.name, "explo") == 0 ? 2 : 0;
+    const int slot = std::strcmp(w.name, "explo") == 0 ? kExplosionsSlot : kShotsSlot;
     const Animation* anim = FindAnimation(SpriteBanks[slot], w.name); // fatal error 19 when missing
     PlayerShot* next = shot.next;
     PlayerShot* previous = shot.previous;

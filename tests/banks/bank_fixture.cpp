@@ -1,7 +1,7 @@
 #include "bank_fixture.h"
 
 #include "png_snapshot.h"
-
+#include "startup/game_state.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -65,7 +65,7 @@ void BankTest::SetUp()
     oldHandler_ = SetFatalHandler(&FatalThrowHandler);
     oldDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
-    ResetBankSlots();
+    ResetGameState();
 }
 
 void BankTest::TearDown()

@@ -2,6 +2,7 @@
 // change makes and frees, and a whole level walk that must leave both
 // pools empty (any release out of order throws).
 #include <set>
+#include "banks/bank_ids.h"
 #include <string>
 
 #include "bank_fixture.h"
@@ -19,7 +20,7 @@ protected:
         for (int id = 0; id < kBankIdCount; ++id) {
             zarn_writers::SpbBank b = banks_test::SimpleBank(2);
             b.streamed = id == 3 || id == 4 || id == 68 || id == 94 || id == 131;
-            if (id == kBankLevel2) {
+            if (id == BankId::level2) {
                 b.image.format = 1;
                 b.image.palette = {0xFF000000u};
             }

@@ -2,6 +2,7 @@
 // streamed frames, the sprite fonts, and a whole level frame drawn through
 // the library with objects in the core, sprite and blended passes.
 #include <cstdlib>
+#include "objects/object_type_ids.h"
 #include <cstring>
 #include <string>
 
@@ -116,21 +117,21 @@ TEST_F(StreamedTest, GripasFramesMoveTheirTwinToTheCopiedPosition)
     g.hitBoxes.resize(240);
     g.streamed = true;
     g.frames[199].tx = 77; // frame n + 198: not where the twin goes
-    WriteBank(kBankGripas, g);
-    LoadBankById(kBankGripas, 0);
+    WriteBank(BankId::gripas, g);
+    LoadBankById(BankId::gripas, 0);
     LevelIndex = 1;
     ResetStreamedFrameRequests();
     CopyStreamedFrames(); // 255: nothing
-    EXPECT_EQ(FindSpriteBank(kBankGripas).frames[31].tx, (31 % 4) * 32);
+    EXPECT_EQ(FindSpriteBank(BankId::gripas).frames[31].tx, (31 % 4) * 32);
     GripasFrame = 1;
     CopyStreamedFrames();
-    const SpriteBank& b = FindSpriteBank(kBankGripas);
+    const SpriteBank& b = FindSpriteBank(BankId::gripas);
     EXPECT_EQ(b.frames[1].tx, 0);
     EXPECT_EQ(b.frames[31].tx, 198);
     EXPECT_EQ(b.frames[31].ty, 0);
     ResetStreamedFrameRequests();
     LevelIndex = 0;
-    EXPECT_FATAL(CopyStreamedFrames(), 18, kBankRotatecannon); // level 1 needs its bank
+    EXPECT_FATAL(CopyStreamedFrames(), 18, BankId::rotatecannon); // level 1 needs its bank
 }
 
 // ---- drawn frames ----
@@ -316,8 +317,8 @@ TEST_F(LevelFrameTest, SpriteTextMapsLettersDigitsAndSpaces)
         font.frames[i].h = 8;
     }
     font.image.pixels = banks_test::Pattern(128, 128, &GlyphPixel);
-    WriteBank(kBankHighscoreFont, font);
-    LoadGraphicsBank(10, kBankHighscoreFont, 0);
+    WriteBank(BankId::highscore_font, font);
+    LoadGraphicsBank(10, BankId::highscore_font, 0);
     BeginFrame(0xFF000000u);
     QVD_SetZ(100000);
     DrawSpriteText(1, 100, 50, "A1 B", 20, 255);
@@ -354,8 +355,8 @@ protected:
             b.frames[i].ch = 64;
         }
         b.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xF48C); });
-        for (int id : {28, 35, 36, 37, 38, 39, 40, 30, 31, 32, 33, kBankBg1b, kBankBg2b, kBankBg5b, kBankLevel3B,
-                       kBankL3Kreuz}) {
+        for (int id : {28, 35, 36, 37, 38, 39, 40, 30, 31, 32, 33, BankId::bg1b, BankId::bg2b, BankId::bg5b, BankId::level3_b,
+                       BankId::l3_kreuz}) {
             WriteBank(id, b);
         }
         GameOptions.visibility = 0;
@@ -375,14 +376,14 @@ protected:
         const int slot5 = kSlot5[level] == 29 ? 28 : kSlot5[level];
         LoadGraphicsBank(5, slot5, 0);
         LoadGraphicsBank(6, 35 + level, 0);
-        for (int id : {kBankBg1b, kBankBg2b, kBankBg5b, kBankLevel3B, kBankL3Kreuz}) {
+        for (int id : {BankId::bg1b, BankId::bg2b, BankId::bg5b, BankId::level3_b, BankId::l3_kreuz}) {
             LoadBankById(id, 0);
         }
         LevelIndex = uint8_t(level);
     }
     void UnloadLevel()
     {
-        for (int id : {kBankL3Kreuz, kBankLevel3B, kBankBg5b, kBankBg2b, kBankBg1b}) {
+        for (int id : {BankId::l3_kreuz, BankId::level3_b, BankId::bg5b, BankId::bg2b, BankId::bg1b}) {
             UnloadBankById(id);
         }
         ReleaseBankSlot(6);
@@ -439,8 +440,8 @@ TEST_F(AllLevelsTest, LayersOfEachLevelComeFromTheirBanks)
     for (int id : {28, 30, 31, 32, 33}) {
         WriteBank(id, grey);
     }
-    WriteBank(kBankBg1b, red);
-    WriteBank(kBankLevel3B, red);
+    WriteBank(BankId::bg1b, red);
+    WriteBank(BankId::level3_b, red);
     // slot 6's effects would cover the layers in places: their frames are
     // empty here and their texture black (level 6 fills the screen from it)
     zarn_writers::SpbBank none = grey;
@@ -586,7 +587,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     PodRecord.sliceMeter = 50;
     PodSliceMax_Stub = 100;
     const GameObject saved = Objects.records[0];
-    Objects.records[0].type = 164;
+    Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(250);
     BossEnergyTweak_Stub[LevelIndex % 6] = 1000;
     BeginFrame(0xFF808080u);
@@ -605,7 +606,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     DebugOverlayFlags_Stub_Values.showPodSlice = true;
     DebugOverlayFlags_Stub_Values.showBossEnergy = true;
     PodSliceMax_Stub = 0;
-    Objects.records[0].type = 164;
+    Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(1);
     BossEnergyTweak_Stub[LevelIndex % 6] = 0;
     BeginFrame(0xFF808080u);

@@ -1,6 +1,7 @@
 // The ".spb" reader against banks from the shared writer: round trips, the
 // tile codings, Morton placement, limits, lookups, slots and pools.
 #include <zlib.h>
+#include "banks/bank_ids.h"
 
 #include <cstring>
 
@@ -531,8 +532,8 @@ TEST_F(BankTest, Level2PaletteBlendMixesTowardTheAlternativePalette)
     b.image.format = 1;
     b.image.palette = {0x80FF0000u, 0xFF0000FFu};
     b.image.pixels = banks_test::Pattern(128, 128, [](int x, int) { return uint16_t(x < 64 ? 0 : 1); });
-    WriteBank(kBankLevel2, b);
-    LoadGraphicsBank(5, kBankLevel2, 0);
+    WriteBank(BankId::level2, b);
+    LoadGraphicsBank(5, BankId::level2, 0);
     SpriteBank& s = SpriteBanks[5];
     ASSERT_NE(s.indexSurface, nullptr);
     ASSERT_NE(s.blendTexture, nullptr);
@@ -550,10 +551,10 @@ TEST_F(BankTest, Level2BlendImagesAreFreedWithTheBank)
     SpbBank b = SimpleBank(1);
     b.image.format = 1;
     b.image.palette = {0xFF000000u};
-    WriteBank(kBankLevel2, b);
+    WriteBank(BankId::level2, b);
     // more rounds than the library's pools of 1,024 hold: a leak would run them out
     for (int round = 0; round < 1100; ++round) {
-        LoadGraphicsBank(5, kBankLevel2, 1);
+        LoadGraphicsBank(5, BankId::level2, 1);
         ReleaseBankSlot(5);
     }
     EXPECT_EQ(SpriteBanks[5].indexSurface, nullptr);

@@ -101,7 +101,7 @@ protected:
     void LoadLevel(int level)
     {
         static const std::vector<int32_t> kExtra[6] = {
-            {kBankBg1b}, {kBankBg2b}, {kBankLevel3B, kBankL3Kreuz}, {}, {kBankBg5b}, {}};
+            {BankId::bg1b}, {BankId::bg2b}, {BankId::level3_b, BankId::l3_kreuz}, {}, {BankId::bg5b}, {}};
         LoadGraphicsBank(5, 28 + level, 0);
         LoadGraphicsBank(6, 35 + level, 0);
         for (int32_t id : kExtra[level]) {

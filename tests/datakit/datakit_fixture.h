@@ -1,5 +1,9 @@
-// One generated data set shared by the tests of this executable: written
-// once into a temporary tree (<tree>/bin is the program folder).
+// One generated data set shared by the tests of this executable
+// (<tree>/bin is the program folder). Under CTest the set is written once
+// per test run, by the datakit_write_tree setup test, and every test reads
+// it from the folder named in ZARN_DATAKIT_TREE; run by hand (without that
+// variable), the executable writes its own set into a temporary folder.
+// The tests only read the shared set: a test that writes copies it first.
 #pragma once
 
 #include <filesystem>
@@ -14,10 +18,16 @@ struct GeneratedTree {
     datakit::GenerateReport report;
 };
 
-// Generates on first use; the tree is removed at exit.
+// The shared set: read from ZARN_DATAKIT_TREE, or generated on first use
+// (then removed at exit).
 const GeneratedTree& SharedTree();
 
 // Copies the shared tree into a fresh folder (for tests that write into it).
 void CopyTree(const std::filesystem::path& to);
+
+// Writes the data set into <folder>/data (replacing what was there) and the
+// list of files written into <folder>/files.txt: the layout that SharedTree
+// reads back from ZARN_DATAKIT_TREE.
+void WriteTreeFolder(const std::filesystem::path& folder);
 
 } // namespace datakit_test

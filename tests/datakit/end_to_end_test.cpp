@@ -22,7 +22,6 @@
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_state.h"
 #include "library_fixture.h"
-#include "startup/real_library_calls.h"
 #include "startup/main_flow.h"
 #include "test_support.h"
 #include "tweak/engine_tweak_groups.h"
@@ -86,13 +85,6 @@ private:
     uint64_t lastSerial_ = 0;
 };
 
-// The program's table, with clearBuffers left out.
-const LibraryCalls kRealLibrary = [] {
-    LibraryCalls calls = RealLibraryCalls();
-    calls.clearBuffers = nullptr;
-    return calls;
-}();
-
 void SaveFramePpm(const fs::path& file, const std::vector<uint32_t>& px, int w, int h)
 {
     std::ofstream out(file, std::ios::binary);
@@ -126,7 +118,6 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     qvd::core::SetClock(&libraryClock);
     qvd::core::EnableFrameCapture(true);
     SetFrameClock(&frameClock);
-    SetLibraryCalls(&kRealLibrary);
 #if ZARN_HAS_OBJECTS
     SetGameObjectsInstaller(InstallGameObjects);
 #endif

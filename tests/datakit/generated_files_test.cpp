@@ -131,7 +131,18 @@ TEST_F(BanksLoad, DecodedShipFrameHasItsPicture)
     FreeAllBankResources();
 }
 
-using LevelsLoad = InProgramFolder;
+// Converting the enemy lists writes ".enl" files into the program folder, so
+// these tests work in a copy of the shared tree, which stays as generated.
+class LevelsLoad : public InProgramFolder {
+protected:
+    void SetUp() override
+    {
+        InProgramFolder::SetUp();
+        datakit_test::CopyTree(copy_.path());
+        fs::current_path(copy_.path() / "bin");
+    }
+    testing_support::TempDir copy_;
+};
 TEST_F(LevelsLoad, LevelFilesHaveFloorCeilingAndRoomToFly)
 {
     FillObjectTypeTable();

@@ -1,14 +1,15 @@
 // Enemy lists: the text grammar, sorting, the ".enl" bytes, conversion and
 // reading back, and bad input of both kinds.
 #include <cstring>
+#include "objects/object_type_ids.h"
 
 #include "level/enemy_list.h"
 #include "levels_fixture.h"
 
 namespace {
 
-constexpr uint8_t kGlada = 14;
-constexpr uint8_t kStar = 3;
+constexpr uint8_t kGlada = ObjType::Glada;
+constexpr uint8_t kStar = ObjType::Star;
 
 class EnemyListTest : public LevelsTest {
 protected:

@@ -6,7 +6,7 @@
 #include "level/scroll.h"
 #include "levelrun/level_tweak.h"
 #include "levels_fixture.h"
-#include "../spine/headless_library.h"
+#include "headless_library.h"
 #include "draw/sprite_draw.h"
 
 using zarn_writers::LayerRecordSpec;

@@ -20,7 +20,7 @@
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
 #include "startup/game_state.h"
-#include "../spine/bank_files.h"
+#include "bank_files.h"
 #include "test_support.h"
 #include "tweak/engine_tweak_groups.h"
 #include "tweak/tweak_format.h"

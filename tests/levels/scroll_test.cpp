@@ -1,6 +1,7 @@
 // Scrolling and spawning: the scroll and its clamp, spawning at the right
 // step for several speeds, the restart spawn, checkpoints and the cameras.
 #include "level/colmap.h"
+#include "objects/object_type_ids.h"
 #include "level/l4_base_tweak.h"
 #include "level/scroll.h"
 #include "levelrun/level_tweak.h"
@@ -9,9 +10,9 @@
 
 namespace {
 
-constexpr uint8_t kStar = 3;
-constexpr uint8_t kGlada = 14;
-constexpr uint8_t kBalken = 37;
+constexpr uint8_t kStar = ObjType::Star;
+constexpr uint8_t kGlada = ObjType::Glada;
+constexpr uint8_t kBalken = ObjType::Balken;
 
 class ScrollTest : public LevelsTest {
 protected:

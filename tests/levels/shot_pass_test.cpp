@@ -2,6 +2,7 @@
 // reactions, the pod, the guards, and the clustered pass against a plain
 // all-pairs reference on random scenes.
 #include <algorithm>
+#include "objects/object_type_ids.h"
 
 #include "collision/collision.h"
 #include "collision/shot_pass.h"
@@ -10,10 +11,10 @@
 
 namespace {
 
-constexpr uint8_t kGlada = 14;        // kind 3
-constexpr uint8_t kBully = 19;        // kind 5
-constexpr uint8_t kSchmetta = 96;     // kind 3, scaled
-constexpr uint8_t kBoss1Kugel = 142;  // kind 7
+constexpr uint8_t kGlada = ObjType::Glada;        // kind 3
+constexpr uint8_t kBully = ObjType::Bully;        // kind 5
+constexpr uint8_t kSchmetta = ObjType::Schmetta;     // kind 3, scaled
+constexpr uint8_t kBoss1Kugel = ObjType::Boss1_Kugel;  // kind 7
 constexpr int kShotSlot = 3;
 
 struct HitLog {

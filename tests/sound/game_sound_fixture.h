@@ -2,6 +2,8 @@
 // output: "../_sfx/*.wav" beside the program folder, "music/*.wav" inside it.
 #pragma once
 
+#include "startup/game_state.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +51,7 @@ protected:
     void SetUp() override
     {
         previousHandler = SetFatalHandler(FatalThrowHandler);
+        ResetGameState();
         previousDir = std::filesystem::current_path();
         outputDir = std::filesystem::read_symlink("/proc/self/exe").parent_path(); // beside the test program
         std::filesystem::create_directories(root.path() / "_sfx");

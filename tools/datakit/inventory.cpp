@@ -1,4 +1,5 @@
 #include "inventory.h"
+#include "banks/bank_ids.h"
 
 #include <charconv>
 #include <cstring>
@@ -132,7 +133,7 @@ void ValidateBank(const BankSpec& bank)
     if (bank.streamed && bank.runs.front().animation.empty()) {
         fail("a streamed bank needs its animation 0 first");
     }
-    if (bank.id == kBankLevel2 && bank.format != 1) {
+    if (bank.id == BankId::level2 && bank.format != 1) {
         fail("\"level2\" must be palettised (format 1)");
     }
 }

@@ -3,10 +3,12 @@
 // enemies spawned by the test at fixed logic steps.
 #include "player_fixture.h"
 
+#include "objects/object_type_ids.h"
+
 #include <filesystem>
 #include <functional>
 
-#include "../../spine/level_files.h"
+#include "level_files.h"
 #include "input/input_recording.h"
 #include "input/input_script.h"
 #include "levelrun/frame_timer.h"
@@ -18,7 +20,7 @@ using player_test::Count;
 
 namespace {
 
-constexpr uint8_t kGlada = 14; // a level-1 enemy of kind 3
+constexpr uint8_t kGlada = ObjType::Glada; // a level-1 enemy of kind 3
 
 class StepClock final : public FrameClock {
 public:

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "../../spine/bank_files.h"
+#include "bank_files.h"
+#include "core/test_hooks.h"
+#include "library_fixture.h"
+#include "vantrel_qvd.h"
+#include "banks/bank_ids.h"
 #include "banks/sprite_bank.h"
 #include "collision/weapons_tweak.h"
 #include "debug/debug_tweak.h"
@@ -113,12 +117,12 @@ inline zarn_writers::SpbBank ShipBank() { return MakeBank({{"player", 30, 64, 32
 // slots 0, 2 and 3.
 inline void LoadPlayerBanks()
 {
-    LoadBank(0, 0, ShotBank(), 0);
-    spine_banks::LoadFixtureBank(1, 1, 0);
-    LoadBank(2, 2, ExplosionBank(), 0);
-    LoadBank(3, 3, ShipBank(), 0);
-    spine_banks::LoadFixtureBank(4, 4, 0);
-    const int32_t ids[4] = {5, 15, 56, 6};
+    LoadBank(0, BankId::standard, ShotBank(), 0);
+    spine_banks::LoadFixtureBank(1, BankId::standard2, 0);
+    LoadBank(2, BankId::explosions, ExplosionBank(), 0);
+    LoadBank(3, BankId::player, ShipBank(), 0);
+    spine_banks::LoadFixtureBank(4, BankId::pod, 0);
+    const int32_t ids[4] = {BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font};
     for (int i = 0; i < 4; ++i) {
         spine_banks::LoadFixtureBank(7 + i, ids[i], 1);
     }
@@ -214,6 +218,12 @@ protected:
     void SetUp() override
     {
         previousFatal_ = SetFatalHandler(FatalThrowHandler);
+        // The engine draws and presents through the library: a headless
+        // one, on a clock that never sleeps for real.
+        testing_support::UseHeadlessLibrary(&libraryClock_);
+        qvd::core::EnableFrameCapture(true);
+        QVD_Init();
+        ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
         SetGameObjectsInstaller(InstallGameObjects);
         ResetGameState();
         player_test::LoadPlayerBanks();
@@ -235,6 +245,8 @@ protected:
         ResetBankSlots();
         SetGameObjectsInstaller(nullptr);
         ResetGameState();
+        testing_support::QuitHeadlessLibrary();
+        qvd::core::EnableFrameCapture(false);
         SetFatalHandler(previousFatal_);
     }
 
@@ -269,6 +281,7 @@ protected:
     std::vector<std::string> Trace(const std::string& prefix) const { return player_test::WithPrefix(trace_, prefix); }
 
     std::vector<std::string> trace_;
+    testing_support::FakeClock libraryClock_;
     FatalHandler previousFatal_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 // The shot pool and the direct weapons.
 #include "player_fixture.h"
 
+#include "objects/object_type_ids.h"
+
 #include "collision/shot_pass.h"
 #include "objects/object_types.h"
 
@@ -20,7 +22,7 @@ std::vector<int> ListSlots()
     return v;
 }
 
-constexpr uint8_t kGlada = 14; // an enemy of kind 3
+constexpr uint8_t kGlada = ObjType::Glada; // an enemy of kind 3
 
 } // namespace
 

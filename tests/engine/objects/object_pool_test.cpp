@@ -1,4 +1,5 @@
 #include <cstdio>
+#include "objects/object_type_ids.h"
 #include <string>
 #include <vector>
 
@@ -21,19 +22,19 @@ protected:
         SpineTest::SetUp();
         g_updated.clear();
         // Glada (14) and Boga (15) stand in for any enemy; Bullet (1) is kind 11.
-        RegisterTypeHandlers(14, nullptr, LogUpdate, nullptr, nullptr);
-        RegisterTypeHandlers(15, nullptr, LogUpdate, nullptr, nullptr);
-        RegisterTypeHandlers(1, nullptr, LogUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Glada, nullptr, LogUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Boga, nullptr, LogUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Bullet, nullptr, LogUpdate, nullptr, nullptr);
     }
 };
 
 TEST_F(ObjectPoolTest, LowestFreeSlotIsReusedAndAppended)
 {
     for (int i = 0; i < 5; ++i) {
-        ASSERT_NE(Spawn(14), nullptr);
+        ASSERT_NE(Spawn(ObjType::Glada), nullptr);
     }
     RemoveObject(Objects.records[2]);
-    GameObject* o = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(SlotOf(*o), 2);
     EXPECT_EQ(Objects.tail, o);
@@ -44,10 +45,10 @@ TEST_F(ObjectPoolTest, LowestFreeSlotIsReusedAndAppended)
 TEST_F(ObjectPoolTest, FullPoolCreatesNothing)
 {
     for (int i = 0; i < kObjectPoolSize; ++i) {
-        ASSERT_NE(Spawn(1), nullptr);
+        ASSERT_NE(Spawn(ObjType::Bullet), nullptr);
     }
     EXPECT_EQ(BulletCount, 512);
-    EXPECT_EQ(Spawn(1), nullptr);
+    EXPECT_EQ(Spawn(ObjType::Bullet), nullptr);
     EXPECT_EQ(BulletCount, 512);
     EXPECT_EQ(Objects.count, 512u);
     GameObject* first = Objects.head;
@@ -58,13 +59,13 @@ TEST_F(ObjectPoolTest, InitObjectFillsTheRecord)
 {
     LoadBankFor(95); // Dimant: byte 0 of work area A takes p4
     SpawnRecord r;
-    r.type = 95;
+    r.type = ObjType::Dimant;
     r.p1 = 1;
     r.p2 = 2;
     r.p3 = 3;
     r.p4 = 44;
     r.flags = kSpawnCentreX | kSpawnCentreY | kSpawnOwnerGiven;
-    GameObject* owner = Spawn(14);
+    GameObject* owner = Spawn(ObjType::Glada);
     r.owner = owner;
     GameObject* o = SpawnObject(Objects.tail, 100, 50, r);
     ASSERT_NE(o, nullptr);
@@ -85,7 +86,7 @@ TEST_F(ObjectPoolTest, InitObjectFillsTheRecord)
     EXPECT_EQ(o->drawA, &DefaultDrawA);
     // Without flag bit 2 the owner is none; types other than 90, 95, 104 ignore p4.
     r.flags = 0;
-    r.type = 14;
+    r.type = ObjType::Glada;
     GameObject* plain = SpawnObject(Objects.tail, 100, 50, r);
     EXPECT_EQ(plain->owner, nullptr);
     EXPECT_EQ(plain->workA[0], 0);
@@ -102,7 +103,7 @@ TEST_F(ObjectPoolTest, CentringRoundsHalvesDown)
     }
     const std::vector<uint8_t> bytes = zarn_writers::EncodeSpb(bank);
     LoadGraphicsBankFromMemory(20, ObjectBankForLevel(14, 0), 1, bytes.data(), bytes.size());
-    GameObject* o = Spawn(14, -10, 20, kSpawnCentreX | kSpawnCentreY);
+    GameObject* o = Spawn(ObjType::Glada, -10, 20, kSpawnCentreX | kSpawnCentreY);
     EXPECT_EQ(o->x, (-10 - 7) * 512);
     EXPECT_EQ(o->y, (20 - 4) * 512);
     EXPECT_EQ(o->firstFrame, 3);
@@ -119,13 +120,13 @@ TEST_F(ObjectPoolTest, BadSpawnsStop)
     EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 9, 206);
     r.type = 255;
     EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 9, 255);
-    r.type = 14;
+    r.type = ObjType::Glada;
     r.flags = 8;
     EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 21, 0);
     r.flags = 0;
-    r.type = 15; // Boga's bank is loaded (same as Glada), so it works
+    r.type = ObjType::Boga; // Boga's bank is loaded (same as Glada), so it works
     EXPECT_NE(SpawnObject(Objects.tail, 0, 0, r), nullptr);
-    r.type = 17; // Cannon: bank 145 is not loaded
+    r.type = ObjType::Cannon; // Cannon: bank 145 is not loaded
     EXPECT_FATAL(SpawnObject(Objects.tail, 0, 0, r), 18, 145);
     zarn_writers::SpbBank other = spine_banks::FixtureBank(145); // loaded, but without the animation
     other.animations.resize(1);
@@ -137,10 +138,10 @@ TEST_F(ObjectPoolTest, BadSpawnsStop)
 
 TEST_F(ObjectPoolTest, RemovingTwiceAndBulletUnderflowAreFatal)
 {
-    GameObject* o = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
     RemoveObject(*o);
     EXPECT_FATAL(RemoveObject(*o), 21, 0);
-    GameObject* b = Spawn(1);
+    GameObject* b = Spawn(ObjType::Bullet);
     EXPECT_EQ(BulletCount, 1);
     BulletCount = 0;
     EXPECT_FATAL(RemoveObject(*b), 21, 0);
@@ -150,16 +151,16 @@ TEST_F(ObjectPoolTest, ObjectsCreatedInAPassRunFromTheNextPass)
 {
     static GameObject* spawned;
     spawned = nullptr;
-    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+    RegisterTypeHandlers(ObjType::Boga, nullptr, [](GameObject& o) {
         g_updated.push_back(SlotOf(o));
         if (!spawned) {
             SpawnRecord r;
-            r.type = 14;
+            r.type = ObjType::Glada;
             spawned = SpawnObject(Objects.tail, 0, 0, r);
         }
     }, nullptr, nullptr);
-    Spawn(15); // slot 0
-    Spawn(14); // slot 1
+    Spawn(ObjType::Boga); // slot 0
+    Spawn(ObjType::Glada); // slot 1
     UpdateObjects(Objects);
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(g_updated, (std::vector<int>{0, 1})); // the pass reached slot 2 but did not run it
@@ -177,11 +178,11 @@ TEST_F(ObjectPoolTest, ThePassReachesObjectsLinkedBehindTheRunningOne)
     static GameObject* spawned;
     static bool behindSelf;
     static bool takeOver;
-    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+    RegisterTypeHandlers(ObjType::Boga, nullptr, [](GameObject& o) {
         g_updated.push_back(SlotOf(o));
         if (!spawned) {
             SpawnRecord r;
-            r.type = 14;
+            r.type = ObjType::Glada;
             spawned = SpawnObject(behindSelf ? &o : Objects.tail, 0, 0, r);
             if (takeOver) {
                 // A creator that puts its child straight into another state.
@@ -207,9 +208,9 @@ TEST_F(ObjectPoolTest, ThePassReachesObjectsLinkedBehindTheRunningOne)
         spawned = nullptr;
         behindSelf = c.behindSelf;
         takeOver = c.takeOver;
-        Spawn(15); // slot 0
+        Spawn(ObjType::Boga); // slot 0
         if (!c.creatorIsTail) {
-            Spawn(14); // slot 1
+            Spawn(ObjType::Glada); // slot 1
         }
         UpdateObjects(Objects);
         ASSERT_NE(spawned, nullptr);
@@ -224,14 +225,14 @@ TEST_F(ObjectPoolTest, ThePassReachesObjectsLinkedBehindTheRunningOne)
 
 TEST_F(ObjectPoolTest, ObjectsCreatedBeforeThePassHaveNoStampAndRunInIt)
 {
-    GameObject* outside = Spawn(14);
+    GameObject* outside = Spawn(ObjType::Glada);
     EXPECT_EQ(outside->update, &LogUpdate); // no stamp
     static GameObject* fromPreUpdate;
     fromPreUpdate = nullptr;
     SetPreUpdateHandler(*outside, [](GameObject&) {
         if (!fromPreUpdate) {
             SpawnRecord r;
-            r.type = 14;
+            r.type = ObjType::Glada;
             fromPreUpdate = SpawnObject(Objects.tail, 0, 0, r);
         }
     });
@@ -248,24 +249,24 @@ TEST_F(ObjectPoolTest, RemovalDuringThePassNeverSkipsOrEnds)
     // still be updated.
     static int phase;
     phase = 0;
-    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+    RegisterTypeHandlers(ObjType::Boga, nullptr, [](GameObject& o) {
         g_updated.push_back(SlotOf(o));
         if (SlotOf(o) == 1 && phase == 0) {
             phase = 1;
             RemoveObject(o);
             SpawnRecord r;
-            r.type = 14;
+            r.type = ObjType::Glada;
             SpawnObject(Objects.tail, 0, 0, r);
         } else if (SlotOf(o) == 2) {
             RemoveObject(*o.next);
         }
     }, nullptr, nullptr);
-    Spawn(14);
-    Spawn(15);
-    Spawn(15);
-    Spawn(14);
-    Spawn(14);
-    Spawn(14);
+    Spawn(ObjType::Glada);
+    Spawn(ObjType::Boga);
+    Spawn(ObjType::Boga);
+    Spawn(ObjType::Glada);
+    Spawn(ObjType::Glada);
+    Spawn(ObjType::Glada);
     UpdateObjects(Objects);
     EXPECT_EQ(g_updated, (std::vector<int>{0, 1, 2, 4, 5}));
     EXPECT_EQ(ListSlots(), (std::vector<int>{0, 2, 4, 5, 1}));
@@ -274,15 +275,15 @@ TEST_F(ObjectPoolTest, RemovalDuringThePassNeverSkipsOrEnds)
 TEST_F(ObjectPoolTest, RemovingAnObjectFurtherOnIsSkippedOnlyItself)
 {
     static GameObject* victim;
-    RegisterTypeHandlers(15, nullptr, [](GameObject& o) {
+    RegisterTypeHandlers(ObjType::Boga, nullptr, [](GameObject& o) {
         g_updated.push_back(SlotOf(o));
         RemoveObject(*victim);
         RemoveObject(o);
     }, nullptr, nullptr);
-    Spawn(15);
-    Spawn(14);
-    victim = Spawn(14);
-    Spawn(14);
+    Spawn(ObjType::Boga);
+    Spawn(ObjType::Glada);
+    victim = Spawn(ObjType::Glada);
+    Spawn(ObjType::Glada);
     UpdateObjects(Objects);
     EXPECT_EQ(g_updated, (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(ListSlots(), (std::vector<int>{1, 3}));
@@ -291,7 +292,7 @@ TEST_F(ObjectPoolTest, RemovingAnObjectFurtherOnIsSkippedOnlyItself)
 TEST_F(ObjectPoolTest, RemoveWithFollowersTakesTheNextN)
 {
     for (int i = 0; i < 5; ++i) {
-        Spawn(14);
+        Spawn(ObjType::Glada);
     }
     RemoveObjectWithFollowers(Objects.records[1], 2);
     EXPECT_EQ(ListSlots(), (std::vector<int>{0, 4}));
@@ -302,11 +303,11 @@ TEST_F(ObjectPoolTest, RemoveWithFollowersTakesTheNextN)
 
 TEST_F(ObjectPoolTest, SpawnBeforeLinksInFront)
 {
-    GameObject* a = Spawn(14);
-    GameObject* b = Spawn(14);
+    GameObject* a = Spawn(ObjType::Glada);
+    GameObject* b = Spawn(ObjType::Glada);
     LoadBankFor(14);
     SpawnRecord r;
-    r.type = 14;
+    r.type = ObjType::Glada;
     GameObject* c = SpawnObjectBefore(b, 0, 0, r);
     GameObject* d = SpawnObjectBefore(a, 0, 0, r);
     EXPECT_EQ(ListSlots(), (std::vector<int>{SlotOf(*d), SlotOf(*a), SlotOf(*c), SlotOf(*b)}));
@@ -317,8 +318,8 @@ TEST_F(ObjectPoolTest, SpawnBeforeLinksInFront)
 
 TEST_F(ObjectPoolTest, UnregisteredAndUpdatelessTypesDoNothing)
 {
-    GameObject* w = Spawn(78); // Walker2: no update until its init installs one
-    GameObject* s = Spawn(3);  // Star: nothing registered
+    GameObject* w = Spawn(ObjType::Walker2); // Walker2: no update until its init installs one
+    GameObject* s = Spawn(ObjType::Star);  // Star: nothing registered
     EXPECT_EQ(w->update, nullptr);
     UpdateObjects(Objects);
     UpdateObjects(Objects);
@@ -328,7 +329,7 @@ TEST_F(ObjectPoolTest, UnregisteredAndUpdatelessTypesDoNothing)
 
 TEST_F(ObjectPoolTest, DefaultHitFlashesOrKills)
 {
-    GameObject* o = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
     Drawable hitter;
     o->SetEnergy(10);
     KillScores[SlotOf(*o)] = 500;
@@ -361,11 +362,11 @@ TEST_F(ObjectPoolTest, EnergyIsTwentyFourBitSigned)
 
 TEST_F(ObjectPoolTest, DefaultSoakScoresFillsTheMeterAndRemoves)
 {
-    GameObject* b = Spawn(1);
+    GameObject* b = Spawn(ObjType::Bullet);
     b->SetEnergy(30000);
     KillScores[SlotOf(*b)] = 7;
     Ship.soakMeter = 100;
-    EXPECT_TRUE(ObjectTypeTable[1].soak(*b));
+    EXPECT_TRUE(ObjectTypeTable[ObjType::Bullet].soak(*b));
     EXPECT_EQ(b->type, 0);
     EXPECT_EQ(Ship.soakMeter, 20000); // capped at player.soak_max
     EXPECT_EQ(GetScoreDigitsValue(Ship.score), 7);
@@ -374,7 +375,7 @@ TEST_F(ObjectPoolTest, DefaultSoakScoresFillsTheMeterAndRemoves)
 
 TEST_F(ObjectPoolTest, StopEnemiesStillAgesTimersAndCounters)
 {
-    Spawn(14);
+    Spawn(ObjType::Glada);
     static int preRuns;
     preRuns = 0;
     SetPreUpdateHandler(*Objects.head, [](GameObject&) { ++preRuns; });
@@ -434,11 +435,11 @@ TEST_F(ObjectPoolTest, KamikazeRepeatEndsAtZero)
 
 TEST_F(ObjectPoolTest, ResetObjectsClearsEverything)
 {
-    GameObject* o = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
     AddToObstacleList(*o);
     AddToLookupListA(*o);
     SetPreUpdateHandler(*o, [](GameObject&) {});
-    Spawn(1);
+    Spawn(ObjType::Bullet);
     LevelObjects.kamikazeCount = 3;
     BossSfxSlot = 2;
     ResetObjects(Objects);
@@ -454,20 +455,20 @@ TEST_F(ObjectPoolTest, ResetObjectsClearsEverything)
     for (const GameObject& r : Objects.records) {
         EXPECT_EQ(r.type, 0);
     }
-    EXPECT_EQ(SlotOf(*Spawn(14)), 0);
+    EXPECT_EQ(SlotOf(*Spawn(ObjType::Glada)), 0);
 }
 
 TEST_F(ObjectPoolTest, PartsAndBankSlotChecks)
 {
-    GameObject* o = Spawn(14);
-    GameObject* p = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
+    GameObject* p = Spawn(ObjType::Glada);
     o->parts[3] = static_cast<uint16_t>(SlotOf(*p));
     EXPECT_EQ(GetPartObject(*o, 3), p);
     EXPECT_EQ(GetPartObject(*o, 0), nullptr);
     EXPECT_FATAL(GetPartObject(*o, 8), 21, 0);
     SpriteBank& bank = GetObjectBank(*o);
     EXPECT_EQ(&bank, &SpriteBanks[o->bankSlot]);
-    EXPECT_EQ(bank.bankId, ObjectTypeTable[14].bank);
+    EXPECT_EQ(bank.bankId, ObjectTypeTable[ObjType::Glada].bank);
     o->bankSlot = 34;
     EXPECT_FATAL(GetObjectBankSlot(*o), 21, 0);
     EXPECT_FATAL(GetObjectBank(*o), 21, 0);
@@ -476,7 +477,7 @@ TEST_F(ObjectPoolTest, PartsAndBankSlotChecks)
 TEST_F(ObjectPoolTest, LittleExploderIsCentredOnTheObject)
 {
     LoadBankFor(13);
-    GameObject* o = Spawn(14, 200, 100); // 16 x 16
+    GameObject* o = Spawn(ObjType::Glada, 200, 100); // 16 x 16
     GameObject* e = SpawnLittleExploder(*o, 4);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->type, 13);
@@ -494,11 +495,11 @@ namespace {
 TEST_F(ObjectPoolTest, BlendedRecordsLeaveTheListTheyWentInto)
 {
     ClearDrawLists();
-    GameObject* crate = Spawn(87); // L3_Bonuskiste: blended
+    GameObject* crate = Spawn(ObjType::L3_Bonuskiste); // L3_Bonuskiste: blended
     EXPECT_EQ(BlendDrawLists[crate->bankSlot].count, 1);
     LoadBankFor(2);
     SpawnRecord r;
-    r.type = 2; // Powerupper: blended only with p1 9..11
+    r.type = ObjType::Powerupper; // Powerupper: blended only with p1 9..11
     r.p1 = 10;
     GameObject* glow = SpawnObject(Objects.tail, 0, 0, r);
     r.p1 = 8;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include "objects/object_type_ids.h"
 #include <set>
 #include <string>
 
@@ -70,13 +71,13 @@ TEST_F(ObjectTypesTest, TableInvariants)
 
 TEST_F(ObjectTypesTest, DefaultHandlersFromTheTable)
 {
-    EXPECT_EQ(ObjectTypeTable[14].hit, &DefaultHit);     // Glada: H
-    EXPECT_EQ(ObjectTypeTable[24].hit, &IgnoreHit);      // Rotatecannon: I
-    EXPECT_EQ(ObjectTypeTable[1].soak, &DefaultSoak);    // Bullet: S
-    EXPECT_EQ(ObjectTypeTable[4].init, &DoNothing);      // Explosion init: N
-    EXPECT_EQ(ObjectTypeTable[101].update, &DoNothing);  // L4_Base update: N
-    EXPECT_EQ(ObjectTypeTable[78].update, nullptr);      // Walker2: its init installs one
-    EXPECT_EQ(ObjectTypeTable[2].hit, nullptr);          // own handler, not yet registered
+    EXPECT_EQ(ObjectTypeTable[ObjType::Glada].hit, &DefaultHit);     // Glada: H
+    EXPECT_EQ(ObjectTypeTable[ObjType::Rotatecannon].hit, &IgnoreHit);      // Rotatecannon: I
+    EXPECT_EQ(ObjectTypeTable[ObjType::Bullet].soak, &DefaultSoak);    // Bullet: S
+    EXPECT_EQ(ObjectTypeTable[ObjType::Explosion].init, &DoNothing);      // Explosion init: N
+    EXPECT_EQ(ObjectTypeTable[ObjType::L4_Base].update, &DoNothing);  // L4_Base update: N
+    EXPECT_EQ(ObjectTypeTable[ObjType::Walker2].update, nullptr);      // Walker2: its init installs one
+    EXPECT_EQ(ObjectTypeTable[ObjType::Powerupper].hit, nullptr);          // own handler, not yet registered
     EXPECT_STREQ(ObjectTypeHandlerCodes(78), "o-H-");
     EXPECT_STREQ(ObjectTypeHandlerCodes(5), "oRo-");
 }
@@ -100,8 +101,8 @@ void CountPrepare() { ++g_prepareCalls; }
 
 TEST_F(ObjectTypesTest, PrepareFillsEmptySlotsAndKeepsOwnHandlers)
 {
-    RegisterTypeHandlers(2, nullptr, nullptr, OwnHit, nullptr);
-    RegisterTypeHandlers(9, nullptr, nullptr, nullptr, OwnSoak);
+    RegisterTypeHandlers(ObjType::Powerupper, nullptr, nullptr, OwnHit, nullptr);
+    RegisterTypeHandlers(ObjType::Knubbelshot_Big, nullptr, nullptr, nullptr, OwnSoak);
     g_prepareCalls = 0;
     SetPrepareObjectTypesHook(CountPrepare);
     PrepareObjectTypes();
@@ -111,11 +112,11 @@ TEST_F(ObjectTypesTest, PrepareFillsEmptySlotsAndKeepsOwnHandlers)
         EXPECT_NE(t.hit, nullptr);
         EXPECT_NE(t.soak, nullptr);
     }
-    EXPECT_EQ(ObjectTypeTable[2].hit, &OwnHit);
-    EXPECT_EQ(ObjectTypeTable[9].soak, &OwnSoak);
-    EXPECT_EQ(ObjectTypeTable[3].hit, &IgnoreHit);
-    EXPECT_EQ(ObjectTypeTable[3].soak, &DoNothingSoak);
-    EXPECT_EQ(ObjectTypeTable[14].hit, &DefaultHit);
+    EXPECT_EQ(ObjectTypeTable[ObjType::Powerupper].hit, &OwnHit);
+    EXPECT_EQ(ObjectTypeTable[ObjType::Knubbelshot_Big].soak, &OwnSoak);
+    EXPECT_EQ(ObjectTypeTable[ObjType::Star].hit, &IgnoreHit);
+    EXPECT_EQ(ObjectTypeTable[ObjType::Star].soak, &DoNothingSoak);
+    EXPECT_EQ(ObjectTypeTable[ObjType::Glada].hit, &DefaultHit);
 }
 
 TEST_F(ObjectTypesTest, RegisteringAboveTheTableIsFatal9)

@@ -27,12 +27,19 @@
 #include "objects/player_records.h"
 #include "startup/game_state.h"
 #include "bank_files.h"
+#include "library_fixture.h"
 
 class SpineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previousFatal_ = SetFatalHandler(FatalThrowHandler);
+        // The engine draws and presents through the library: a headless
+        // one, on a clock that never sleeps for real.
+        testing_support::UseHeadlessLibrary(&libraryClock_);
+        qvd::core::EnableFrameCapture(true);
+        QVD_Init();
+        ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
         ResetGameState();
         // The banks start-up loads.
         spine_banks::LoadPermanentBanks();
@@ -44,6 +51,8 @@ protected:
         FreeAllBankResources();
         ResetBankSlots();
         InputRecordMode = InputModeOff;
+        testing_support::QuitHeadlessLibrary();
+        qvd::core::EnableFrameCapture(false);
         SetFatalHandler(previousFatal_);
     }
 
@@ -81,6 +90,7 @@ protected:
     bool levelLoadsBanks_ = false; // set by the level-run fixtures
 
 private:
+    testing_support::FakeClock libraryClock_;
     FatalHandler previousFatal_ = nullptr;
     int nextSlot_ = 11;
 };

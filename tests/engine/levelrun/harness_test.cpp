@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <fstream>
+
 #include "input/button_mask.h"
+#include "objects/object_type_ids.h"
 #include "levelrun/headless_harness.h"
 #include "levelrun/state_hash.h"
 #include "objects/callback_ids.h"
@@ -41,7 +45,7 @@ void WalkerUpdate(GameObject& o)
     o.x -= 1024 + static_cast<int32_t>(RandomMod(3)) * 128;
     if (++o.workA[0] % 16 == 0) {
         SpawnRecord r;
-        r.type = 1;
+        r.type = ObjType::Bullet;
         r.flags = kSpawnCentreX | kSpawnCentreY;
         GameObject* b = SpawnObject(Objects.tail, (o.x >> 9) + 8, (o.y >> 9) + 8, r);
         if (b) {
@@ -61,10 +65,10 @@ void WriteScene(const spine_levels::LevelFiles& files)
 {
     std::vector<zarn_writers::EnlRecord> list;
     for (int i = 0; i < 5; ++i) {
-        list.push_back(spine_levels::Placement(14, static_cast<int16_t>(300 + 60 * i), static_cast<int16_t>(37 + 83 * i)));
+        list.push_back(spine_levels::Placement(ObjType::Glada, static_cast<int16_t>(300 + 60 * i), static_cast<int16_t>(37 + 83 * i)));
     }
     for (int i = 0; i < 40; ++i) {
-        list.push_back(spine_levels::Placement(14, static_cast<int16_t>(700 + 64 * i), static_cast<int16_t>((i * 157) % 450)));
+        list.push_back(spine_levels::Placement(ObjType::Glada, static_cast<int16_t>(700 + 64 * i), static_cast<int16_t>((i * 157) % 450)));
     }
     files.Write(0, 20000, list);
 }
@@ -74,8 +78,8 @@ protected:
     void SetUp() override
     {
         SpineTest::SetUp();
-        RegisterTypeHandlers(14, WalkerInit, WalkerUpdate, nullptr, nullptr);
-        RegisterTypeHandlers(1, nullptr, BulletUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Glada, WalkerInit, WalkerUpdate, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Bullet, nullptr, BulletUpdate, nullptr, nullptr);
         PrepareObjectTypes();
         // Level 1 loads its banks (Glada's "enemies1_gbw" among them); the
         // bullets draw from the permanent "standard".
@@ -98,7 +102,17 @@ TEST_F(HarnessTest, SameScriptGivesTheSameHashes)
         script[i] = ButtonFast;
     }
     RandomStateA = 777; // whatever came before, the run starts from the seed
+    ResetUnregisteredCallbackCount();
     const HeadlessRun a = Run(script);
+    EXPECT_EQ(UnregisteredCallbackCount(), 0u); // every callback is hashed by its name
+    // The sequence is kept beside the test program: CI compares it between
+    // the development and the sanitizer builds.
+    {
+        std::ofstream out(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hash_sequence_harness.txt");
+        for (uint64_t h : a.stepHashes) {
+            out << std::hex << h << "\n";
+        }
+    }
     RandomStateA = 12345;
     RandomStateB = 1;
     const HeadlessRun b = Run(script);
@@ -148,7 +162,7 @@ TEST(StateHash, CallbacksAreHashedByRegisteredName)
     // A name, not an address: the id is the same in every build.
     EXPECT_EQ(CallbackIdOf(&DefaultHit), 0xd5d0cf2c911a4a09ull);
     // A type's handlers are named after the type and the role.
-    RegisterTypeHandlers(14, nullptr, UnnamedCallback, nullptr, nullptr);
+    RegisterTypeHandlers(ObjType::Glada, nullptr, UnnamedCallback, nullptr, nullptr);
     EXPECT_STREQ(CallbackName(reinterpret_cast<const void*>(&UnnamedCallback)), "Glada.update");
     ResetUnregisteredCallbackCount();
     EXPECT_EQ(CallbackIdOf(&EngineStateHash), kUnregisteredCallbackId);
@@ -199,7 +213,7 @@ TEST(ObjectCursor, BackwardWalkSurvivesRemovals)
     ResetObjects(Objects);
     spine_banks::LoadFixtureBank(11, ObjectBankForLevel(14, 0), 1);
     SpawnRecord r;
-    r.type = 14;
+    r.type = ObjType::Glada;
     for (int i = 0; i < 5; ++i) {
         SpawnObject(Objects.tail, 0, 0, r);
     }

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include "objects/object_type_ids.h"
+#include "banks/bank_ids.h"
 #include <filesystem>
 #include <utility>
 
@@ -63,11 +65,15 @@ protected:
         // level run loads its own.
         FreeAllBankResources();
         ResetBankSlots();
-        for (int32_t id : {0, 1, 2, 3, 4, 5, 15, 56, 6}) {
+        for (int32_t id : {BankId::standard, BankId::standard2, BankId::explosions, BankId::player, BankId::pod,
+                           BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font}) {
             spine_banks::WriteBankFile(prog_, id);
         }
         spine_banks::WriteLevelBankFiles(prog_, 0);
         spine_banks::WriteLevelBankFiles(prog_, 1);
+        // The menu font start-up creates: a free font under the game's name.
+        std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                                   prog_ / "arial.ttf");
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override
@@ -261,7 +267,7 @@ TEST_F(StartUpTest, StepsInOrder)
     EXPECT_NE(MenuFont, nullptr);
 }
 
-void InstallTestObjects(GameModules&) { RegisterTypeHandlers(3, nullptr, DoNothing, nullptr, nullptr); }
+void InstallTestObjects(GameModules&) { RegisterTypeHandlers(ObjType::Star, nullptr, DoNothing, nullptr, nullptr); }
 
 TEST_F(StartUpTest, StaticInitialisersComeFirst)
 {
@@ -269,8 +275,8 @@ TEST_F(StartUpTest, StaticInitialisersComeFirst)
     RunStaticInitialisers();
     SetGameObjectsInstaller(nullptr);
     EXPECT_EQ(trace_, (std::vector<std::string>{"InitFrameTimer", "FillObjectTypeTable"}));
-    EXPECT_STREQ(ObjectTypeTable[205].name, "MineBullet_B6");
-    EXPECT_EQ(ObjectTypeTable[3].update, &DoNothing); // registered after the fill
+    EXPECT_STREQ(ObjectTypeTable[ObjType::MineBullet_B6].name, "MineBullet_B6");
+    EXPECT_EQ(ObjectTypeTable[ObjType::Star].update, &DoNothing); // registered after the fill
 }
 
 TEST_F(StartUpTest, AltPaletteValuesAndEntry115)

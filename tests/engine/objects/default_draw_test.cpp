@@ -1,6 +1,7 @@
 // The objects' default draw callbacks, drawn through the real sprite
 // primitives on the library's headless window with frame capture.
 #include <atomic>
+#include "objects/object_type_ids.h"
 #include <vector>
 
 #include "core/clock.h"
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(DefaultDrawTest, DrawsTheFrameAtItsScreenPosition)
 {
-    GameObject* o = Spawn(14, 300, 40);
+    GameObject* o = Spawn(ObjType::Glada, 300, 40);
     ASSERT_EQ(o->bankSlot, 20);
     o->frameOffset = 2; // the grey frame
     o->colourB = 0x00400000;
@@ -96,7 +97,7 @@ TEST_F(DefaultDrawTest, DrawsTheFrameAtItsScreenPosition)
 
 TEST_F(DefaultDrawTest, CoreDrawFloorsTheScreenPositionAndCameraYMovesUp)
 {
-    GameObject* o = Spawn(14, 0, 40);
+    GameObject* o = Spawn(ObjType::Glada, 0, 40);
     ActiveLevel.scrollXFine = 100 << 9;
     o->x = (100 << 9) - 1; // just left of the camera: floor gives -1
     ActiveLevel.cameraYFine = 3 << 9; // the camera 3 px down moves the object up
@@ -112,7 +113,7 @@ TEST_F(DefaultDrawTest, CoreDrawFloorsTheScreenPositionAndCameraYMovesUp)
 
 TEST_F(DefaultDrawTest, ColourZeroDrawsNothing)
 {
-    GameObject* o = Spawn(14, 300, 40);
+    GameObject* o = Spawn(ObjType::Glada, 300, 40);
     o->colourA = 0;
     BeginFrame();
     DefaultDrawA(*o);

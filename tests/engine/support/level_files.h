@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "objects/object_type_ids.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,7 +18,7 @@
 
 namespace spine_levels {
 
-constexpr uint8_t kCheckpointType = 3;
+constexpr uint8_t kCheckpointType = ObjType::Star;
 
 inline zarn_writers::EnlRecord Placement(uint8_t type, int16_t triggerX, int16_t y, int16_t xOffset = 0, uint8_t p1 = 0)
 {

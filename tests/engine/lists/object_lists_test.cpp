@@ -1,4 +1,5 @@
 #include <vector>
+#include "objects/object_type_ids.h"
 
 #include "Exception.h"
 #include "spine_fixture.h"
@@ -9,9 +10,9 @@ class ObjectListsTest : public SpineTest {};
 
 TEST_F(ObjectListsTest, ObstacleListSwapRemovalAndLimits)
 {
-    GameObject* a = Spawn(14);
-    GameObject* b = Spawn(14);
-    GameObject* c = Spawn(14);
+    GameObject* a = Spawn(ObjType::Glada);
+    GameObject* b = Spawn(ObjType::Glada);
+    GameObject* c = Spawn(ObjType::Glada);
     AddToObstacleList(*a);
     AddToObstacleList(*b);
     AddToObstacleList(*c);
@@ -65,7 +66,7 @@ TEST_F(ObjectListsTest, LookupIndexKeepsLowEightBits)
 
 TEST_F(ObjectListsTest, ListsAandBAreIndependent)
 {
-    GameObject* o = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
     AddToLookupListA(*o);
     AddToLookupListB(*o);
     EXPECT_THROW(AddToLookupListB(*o), Exception);
@@ -81,8 +82,8 @@ TEST_F(ObjectListsTest, ListsAandBAreIndependent)
 
 TEST_F(ObjectListsTest, InconsistentLookupListThrows)
 {
-    GameObject* o = Spawn(14);
-    GameObject* p = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
+    GameObject* p = Spawn(ObjType::Glada);
     AddToLookupListA(*o);
     LookupListA.entries[5] = p; // occupied beyond the count
     p->lookupIndexA = 5;
@@ -94,7 +95,7 @@ std::vector<int> g_preOrder;
 
 TEST_F(ObjectListsTest, PreUpdateHandlerReplacedNotDuplicated)
 {
-    GameObject* o = Spawn(14);
+    GameObject* o = Spawn(ObjType::Glada);
     SetPreUpdateHandler(*o, [](GameObject&) { g_preOrder.push_back(1); });
     SetPreUpdateHandler(*o, [](GameObject&) { g_preOrder.push_back(2); });
     EXPECT_EQ(PreUpdateList.count, 1);
@@ -105,9 +106,9 @@ TEST_F(ObjectListsTest, PreUpdateHandlerReplacedNotDuplicated)
 
 TEST_F(ObjectListsTest, SelfRemovingPreUpdateRunsTheMovedInEntry)
 {
-    GameObject* a = Spawn(14);
-    GameObject* b = Spawn(14);
-    GameObject* c = Spawn(14);
+    GameObject* a = Spawn(ObjType::Glada);
+    GameObject* b = Spawn(ObjType::Glada);
+    GameObject* c = Spawn(ObjType::Glada);
     auto log = [](GameObject& o) { g_preOrder.push_back(SlotOf(o)); };
     SetPreUpdateHandler(*a, [](GameObject& o) {
         g_preOrder.push_back(SlotOf(o));
@@ -139,7 +140,7 @@ TEST_F(ObjectListsTest, PreUpdateOverflowIsFatal)
 
 TEST_F(ObjectListsTest, DeadObjectInPreUpdateListIsFatal)
 {
-    GameObject* a = Spawn(14);
+    GameObject* a = Spawn(ObjType::Glada);
     SetPreUpdateHandler(*a, [](GameObject&) {});
     a->type = 0;
     EXPECT_FATAL(RunPreUpdateList(), 21, 0);
@@ -155,14 +156,14 @@ TEST_F(ObjectListsTest, HitsObstacleTestsTheCentreAgainstTheObstaclesHitBoxes)
 {
     // The obstacle: a 64 x 64 px object at (200, 100) whose frame has one
     // hit box, x 16..47 and y 8..23 within the frame.
-    GameObject* wall = Spawn(14, 200, 100);
+    GameObject* wall = Spawn(ObjType::Glada, 200, 100);
     wall->width = 64;
     wall->height = 64;
     // The wall's bank (the newest) reloaded with that box on its frame.
     spine_banks::SetSlotFrames(wall->bankSlot, wall->firstFrame + wall->frameOffset + 1, 64,
                                {{wall->firstFrame + wall->frameOffset, {{16, 8, 32, 16}}}});
     AddToObstacleList(*wall);
-    GameObject* shot = Spawn(14, 0, 0);
+    GameObject* shot = Spawn(ObjType::Glada, 0, 0);
     shot->width = 8;
     shot->height = 8;
     // The probe is the 3 x 3 px square at the shot's centre - 1.

@@ -1,10 +1,10 @@
-// Stand-in texture access for the render queue, in place until the surfaces
-// and textures code provides DefaultTextureAccess() from its device images
-// (it then deletes this file).
+// The texture access a render queue starts with, until the surfaces code
+// installs its own (qvd::surface::InstallTextureAccess): enough for the render
+// and raster layers on their own, as their tests and benchmarks use them.
 //
-// The stand-in reads a texture's own public fields: a 32-bit texture
-// (A8R8G8B8 or X8R8G8B8) whose pixels pointer is set is sampled and drawn
-// into as 0xAARRGGBB rows of `pitch` bytes; anything else gives an empty view.
+// It reads a texture's own public fields: a 32-bit texture (A8R8G8B8 or
+// X8R8G8B8) whose pixels pointer is set is sampled and drawn into as
+// 0xAARRGGBB rows of `pitch` bytes; anything else gives an empty view.
 // X8R8G8B8 alpha is not forced here.
 #include "render/texture_access.h"
 
@@ -14,17 +14,17 @@ namespace qvd::render {
 
 namespace {
 
-bool IsArgb32_Stub(const QVD_Texture* t)
+bool IsPublicArgb32(const QVD_Texture* t)
 {
     return t != nullptr && t->pixels != nullptr &&
            (t->format == QVD_FORMAT_A8R8G8B8 || t->format == QVD_FORMAT_X8R8G8B8) && t->pitch > 0 &&
            t->pitch % 4 == 0;
 }
 
-raster::TextureView SampleView_Stub(const QVD_Texture* t)
+raster::TextureView PublicSampleView(const QVD_Texture* t)
 {
     raster::TextureView v;
-    if (IsArgb32_Stub(t)) {
+    if (IsPublicArgb32(t)) {
         v.pixels = static_cast<const uint32_t*>(t->pixels);
         v.width = t->width;
         v.height = t->height;
@@ -33,10 +33,10 @@ raster::TextureView SampleView_Stub(const QVD_Texture* t)
     return v;
 }
 
-raster::TargetView TargetView_Stub(QVD_Texture* t)
+raster::TargetView PublicTargetView(QVD_Texture* t)
 {
     raster::TargetView v;
-    if (IsArgb32_Stub(t)) {
+    if (IsPublicArgb32(t)) {
         v.pixels = static_cast<uint32_t*>(t->pixels);
         v.width = t->width;
         v.height = t->height;
@@ -45,7 +45,7 @@ raster::TargetView TargetView_Stub(QVD_Texture* t)
     return v;
 }
 
-void Size_Stub(const QVD_Texture* t, int* width, int* height)
+void PublicSize(const QVD_Texture* t, int* width, int* height)
 {
     *width = t != nullptr ? t->width : 0;
     *height = t != nullptr ? t->height : 0;
@@ -55,7 +55,7 @@ void Size_Stub(const QVD_Texture* t, int* width, int* height)
 
 TextureAccess DefaultTextureAccess()
 {
-    return TextureAccess{SampleView_Stub, TargetView_Stub, Size_Stub};
+    return TextureAccess{PublicSampleView, PublicTargetView, PublicSize};
 }
 
 }  // namespace qvd::render

@@ -2,6 +2,7 @@
 // scroll, a run gives back every bank it loaded, and level 2's palette
 // blend survives the pause.
 #include <filesystem>
+#include "banks/bank_ids.h"
 #include <vector>
 
 #include "banks/level_banks.h"
@@ -83,7 +84,7 @@ TEST_F(LevelBanksRun, LevelTwoBlendIsDrawnAgainAfterThePause)
     std::vector<uint32_t> seen;
     g_frameAction = [&](uint32_t frame) {
         if (frame == 2 || frame == 58) {
-            ASSERT_EQ(SlotOfBank(kBankLevel2), 5);
+            ASSERT_EQ(SlotOfBank(BankId::level2), 5);
             ASSERT_NE(SpriteBanks[5].texture, nullptr);
             ASSERT_EQ(PauseActive, 0);
             seen.push_back(TexturePixel(SpriteBanks[5], 0, 0));

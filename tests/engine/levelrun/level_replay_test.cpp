@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "../spine/level_files.h"
-#include "../spine/spine_fixture.h"
+#include "level_files.h"
+#include "spine_fixture.h"
 #include "input/button_mask.h"
 #include "input/input_recording.h"
 #include "levelrun/headless_harness.h"

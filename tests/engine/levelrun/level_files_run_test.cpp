@@ -1,6 +1,7 @@
 // The level run over real level files: checkpoints, spawning and the scroll
 // come from the ".lvl" and ".enl" files in the working folder.
 #include <filesystem>
+#include "objects/object_type_ids.h"
 
 #include "level_run_fixture.h"
 
@@ -37,8 +38,8 @@ protected:
     {
         LevelRunTest::SetUp();
         g_created.clear();
-        RegisterTypeHandlers(5, RecordCreation, nullptr, nullptr, nullptr);
-        RegisterTypeHandlers(14, RecordCreation, nullptr, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Bonuskiste, RecordCreation, nullptr, nullptr, nullptr);
+        RegisterTypeHandlers(ObjType::Glada, RecordCreation, nullptr, nullptr, nullptr);
         PrepareObjectTypes();
         LoadBankFor(5);
         LoadBankFor(14);
@@ -47,7 +48,7 @@ protected:
 
 TEST_F(LevelFilesRun, CheckpointsAreTheListsCheckpointPlacements)
 {
-    files_.Write(0, 20000, {Placement(3, 700, 0), Placement(3, 2500, 0)});
+    files_.Write(0, 20000, {Placement(ObjType::Star, 700, 0), Placement(ObjType::Star, 2500, 0)});
     Run(0, 0);
     Run(0, 1);
     Run(0, 2);
@@ -63,7 +64,7 @@ TEST_F(LevelFilesRun, CheckpointsAreTheListsCheckpointPlacements)
 
 TEST_F(LevelFilesRun, PlacementsSpawnWhenTheScrollBringsThemWithin640Px)
 {
-    files_.Write(0, 20000, {Placement(14, 300, 50), Placement(14, 1000, 60, 20)});
+    files_.Write(0, 20000, {Placement(ObjType::Glada, 300, 50), Placement(ObjType::Glada, 1000, 60, 20)});
     g_script.assign(140, 0);
     Run(0);
     // The first is in view at x 0 and comes with the start; the second when
@@ -77,10 +78,10 @@ TEST_F(LevelFilesRun, PlacementsSpawnWhenTheScrollBringsThemWithin640Px)
 TEST_F(LevelFilesRun, ARestartPreSpawnsOnlyWhatItsMarginsReach)
 {
     std::vector<zarn_writers::EnlRecord> list = Checkpoints(1000, 3);
-    list.push_back(Placement(5, 3010, 100, -100)); // Bonuskiste, 60 px margin: 2910 + 60 reaches 2880
-    list.push_back(Placement(5, 2700, 110));       // 2700 + 60 is behind the view
-    list.push_back(Placement(14, 2950, 120));      // no margin: only a start at x 0 creates it
-    list.push_back(Placement(14, 3600, 130));      // the scroll creates it 82 px later
+    list.push_back(Placement(ObjType::Bonuskiste, 3010, 100, -100)); // Bonuskiste, 60 px margin: 2910 + 60 reaches 2880
+    list.push_back(Placement(ObjType::Bonuskiste, 2700, 110));       // 2700 + 60 is behind the view
+    list.push_back(Placement(ObjType::Glada, 2950, 120));      // no margin: only a start at x 0 creates it
+    list.push_back(Placement(ObjType::Glada, 3600, 130));      // the scroll creates it 82 px later
     files_.Write(0, 20000, list);
     g_script.assign(40, 0);
     Run(0, 3);

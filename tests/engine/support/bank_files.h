@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include "banks/bank_ids.h"
 #include <filesystem>
 #include <set>
 #include <string>
@@ -68,7 +69,7 @@ inline zarn_writers::SpbBank FixtureBank(int32_t bankId, int side = 16)
     b.image.width = 128;
     b.image.height = 128;
     b.image.fill = 0xF888;
-    if (bankId == kBankLevel2) {
+    if (bankId == BankId::level2) {
         // Level 2's picture bank is palettised (its palette is blended):
         // every pixel is index 0, opaque red.
         b.image.format = 1;
