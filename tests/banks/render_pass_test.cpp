@@ -13,6 +13,8 @@
 #include "levelrun/level3_tweak.h"
 #include "levelrun/level_state.h"
 #include "render/render_passes.h"
+#include "objects/objects.h"
+#include "objects/player_records.h"
 #include "render/stubs_render.h"
 #include "save/options.h"
 
@@ -98,17 +100,25 @@ TEST_F(StreamedTest, TheShipsFrameIsCopiedOnlyWhenItChanges)
     LevelIndex = 3;
     ResetStreamedFrameCopies();
     ResetStreamedFrameRequests();
-    ShipShownFrame_Stub = 2;
+    // No ship set up for the run: nothing to copy.
+    SpriteBanks[3].frames[2].tx = 77;
+    Ship = Player{};
     PodShownFrame_Stub = 255;
+    CopyStreamedFrames();
+    EXPECT_EQ(SpriteBanks[3].frames[2].tx, 77);
+    Ship.drawA = DefaultDrawA;
+    Ship.bankSlot = 3;
+    Ship.firstFrame = 0;
+    Ship.frameOffset = 2;
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[2].tx, 0);
     SpriteBanks[3].frames[2].tx = 99; // a second copy would reset it
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[2].tx, 99);
-    ShipShownFrame_Stub = 1;
+    Ship.frameOffset = 1;
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[1].tx, 0);
-    ShipShownFrame_Stub = 255;
+    Ship = Player{};
 }
 
 TEST_F(StreamedTest, GripasFramesMoveTheirTwinToTheCopiedPosition)
@@ -546,12 +556,14 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     ship.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFFF0); });
     WriteBank(3, ship);
     LoadGraphicsBank(3, 3, 0);
-    Drawable record;
+    Player& record = Ship;
+    record = Player{};
+    record.drawA = DefaultDrawA;
+    record.bankSlot = 3;
     record.x = 100 * 512;
     record.y = 380 * 512; // the mirror image spans 420 .. 388, cut at the line 400
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
-    ReflectShip_Stub = &record;
     LevelIndex = 1;
     GameOptions.visibility = 0;
     FadeLevel = 0;
@@ -559,7 +571,7 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     ClearDrawLists();
     BeginFrame(0xFF000000u);
     DrawOverlays();
-    ReflectShip_Stub = nullptr;
+    Ship = Player{};
     EXPECT_EQ(CurrentBank, nullptr);
     const auto f = Present();
     EXPECT_EQ(At(f, 110, 399), 0xFF000000u);

@@ -111,7 +111,13 @@ inline zarn_writers::SpbBank ShotBank()
                      {"bullet", 8, 16, 16}});
 }
 inline zarn_writers::SpbBank ExplosionBank() { return MakeBank({{"explo", 20, 64, 64}, {"explo_mid", 20, 48, 48}, {"hit", 8, 32, 32}}); }
-inline zarn_writers::SpbBank ShipBank() { return MakeBank({{"player", 30, 64, 32}}); }
+// The ship's bank is streamed: the frame it shows is copied to its texture.
+inline zarn_writers::SpbBank ShipBank()
+{
+    zarn_writers::SpbBank b = MakeBank({{"player", 30, 64, 32}});
+    b.streamed = true;
+    return b;
+}
 
 // The permanent banks of start-up, with the player side's animations in
 // slots 0, 2 and 3.
