@@ -15,6 +15,7 @@
 
 #include "levelrun/game_tweak.h"
 #include "levelrun/level_tweak.h"
+#include "collision/weapons_tweak.h"
 #include "levelrun/player_tweak.h"
 #include "objects/object_types.h"
 #include "sound/music.h"
@@ -89,6 +90,20 @@ void WriteLevels(const fs::path& programFolder, GenerateReport& report)
     }
 }
 
+// The player side's values where the built-in ones do not play: extra
+// lives at spread thresholds (not ten at the first thousand), bombs that
+// fall and leave the ship apart, rockets side by side.
+static void SetPlayableWeapons()
+{
+    PlayerTweak.life_get_score1000 = {20, 50, 100, 200, 350, 500, 750, 1000, 1500, 2000};
+    PlayerTweak.soak_up = {2000, 4000, 8000};
+    WeaponsTweak.rocket_start_x = {0, 0, 10, 0, 10, 20};
+    WeaponsTweak.bomb_start_x = {8, 24, 40};
+    WeaponsTweak.bomb_start_y = {0, 10, 20};
+    WeaponsTweak.bomb_y_accel = 48;
+    WeaponsTweak.bomb_y_max_speed = 1536;
+}
+
 void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
 {
     // The real tables give every variable its default; the playable values
@@ -110,6 +125,7 @@ void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
         GameTweak.show_ltar = 1;
         PlayerTweak.start_lives = 4 - loop;
         PlayerTweak.start_continues = 3;
+        SetPlayableWeapons();
         for (int file = 0; file < TweakFileCount; ++file) {
             if (file == TweakFileShared && loop > 0) {
                 continue;
