@@ -20,6 +20,7 @@
 #include "banks/sprite_bank.h"
 #include "collision/weapons_tweak.h"
 #include "debug/debug_tweak.h"
+#include "draw/draw_lists.h"
 #include "fatal.h"
 #include "input/button_mask.h"
 #include "input/input.h"
@@ -48,6 +49,7 @@ struct AnimDef {
     const char* name;
     int frames;
     uint16_t w, h;
+    uint16_t colour = 0xFFFF; // A4R4G4B4 of its frames; frame k gets k x 0x001 darker blue
 };
 
 // A bank of the given animations, frames in order, each frame with one hit
@@ -55,6 +57,7 @@ struct AnimDef {
 inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
 {
     zarn_writers::SpbBank b;
+    b.image.pixels.assign(512 * 512, 0);
     int tx = 0, ty = 0, rowH = 0;
     for (const AnimDef& a : anims) {
         zarn_writers::SpbAnimation an;
@@ -82,6 +85,15 @@ inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
             f.hitBoxCount = 1;
             b.hitBoxes.push_back({0, 0, a.w, a.h});
             b.frames.push_back(f);
+            // The frame: its colour with a darker one-pixel border, so that
+            // sizes and positions show in a picture.
+            for (int y = 0; y < a.h && ty + y < 512; ++y) {
+                for (int x = 0; x < a.w && tx + x < 512; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1;
+                    const uint16_t c = static_cast<uint16_t>(a.colour - (i & 15));
+                    b.image.pixels[size_t(ty + y) * 512 + tx + x] = edge ? static_cast<uint16_t>(c & 0xF888) : c;
+                }
+            }
             tx += a.w;
             rowH = std::max<int>(rowH, a.h);
         }
@@ -89,7 +101,7 @@ inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
     b.image.format = 4;
     b.image.width = 512;
     b.image.height = 512;
-    b.image.fill = 0xFFFF;
+    b.image.fill = 0;
     return b;
 }
 
@@ -101,20 +113,20 @@ inline void LoadBank(int slot, int32_t bankId, const zarn_writers::SpbBank& bank
 
 inline zarn_writers::SpbBank ShotBank()
 {
-    return MakeBank({{"schuss", 8, 32, 12},
-                     {"hypershot", 11, 32, 16},
-                     {"beam", 8, 128, 16},
-                     {"hyperbeam", 11, 64, 48},
-                     {"rocket", 8, 48, 20},
-                     {"bombs", 2, 30, 36},
-                     {"beam_auflad", 4, 8, 8},
+    return MakeBank({{"schuss", 8, 32, 12, 0xFFF4},
+                     {"hypershot", 11, 32, 16, 0xFF8F},
+                     {"beam", 8, 128, 16, 0xF4FF},
+                     {"hyperbeam", 11, 64, 48, 0xFF4F},
+                     {"rocket", 8, 48, 20, 0xFF84},
+                     {"bombs", 2, 30, 36, 0xF4F4},
+                     {"beam_auflad", 4, 8, 8, 0xFFCF},
                      {"bullet", 8, 16, 16}});
 }
-inline zarn_writers::SpbBank ExplosionBank() { return MakeBank({{"explo", 20, 64, 64}, {"explo_mid", 20, 48, 48}, {"hit", 8, 32, 32}}); }
+inline zarn_writers::SpbBank ExplosionBank() { return MakeBank({{"explo", 20, 64, 64, 0xFFA4}, {"explo_mid", 20, 48, 48}, {"hit", 8, 32, 32}}); }
 // The ship's bank is streamed: the frame it shows is copied to its texture.
 inline zarn_writers::SpbBank ShipBank()
 {
-    zarn_writers::SpbBank b = MakeBank({{"player", 30, 64, 32}});
+    zarn_writers::SpbBank b = MakeBank({{"player", 30, 64, 32, 0xF8AF}});
     b.streamed = true;
     return b;
 }
@@ -232,6 +244,7 @@ protected:
         ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
         SetGameObjectsInstaller(InstallGameObjects);
         ResetGameState();
+        ClearDrawLists();
         player_test::LoadPlayerBanks();
         player_test::SetTuningFixture();
         ActiveLevel = Level{};
