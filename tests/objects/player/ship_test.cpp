@@ -419,3 +419,53 @@ TEST_F(PlayerTest, DepthsFollowTheShotsAndPutTheChargeInFrontOfTheShip)
     EXPECT_EQ(PodRecord.charge1.depth, (6 << 12) + 88);
     EXPECT_EQ(PodRecord.charge2.depth, (6 << 12) + 104);
 }
+
+TEST_F(PlayerTest, TheReturningPodDocksWhereItsPointMeetsAnArea)
+{
+    struct Case {
+        uint8_t state;
+        int32_t podX, podY;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {PodFollowFront, 1090, 180, {"AttachPod(back)"}},
+        {PodReturnLeft, 1165, 180, {"AttachPod(front)"}},
+        {PodFollowBack, 1165, 230, {}},      // too low
+        {PodFollowBack, 1130, 180, {}},      // between the areas
+        {PodFiredAway, 1090, 180, {}},       // not coming back
+        {PodAttachedFront, 1165, 180, {}},
+    };
+    for (const Case& c : cases) {
+        StartAt(kScroll);
+        PodRecord.state = c.state;
+        PodRecord.x = c.podX * 512;
+        PodRecord.y = c.podY * 512;
+        PodRecord.width = 64;
+        PodRecord.height = 120;
+        trace_.clear();
+        Step(0);
+        EXPECT_EQ(Trace("AttachPod("), c.calls) << int(c.state) << " " << c.podX << "," << c.podY;
+    }
+}
+
+TEST_F(PlayerTest, TheFireKeyCommandsThePodAndADetachedPodFiresToo)
+{
+    StartAt(kScroll);
+    PodRecord.state = PodAttachedBack;
+    trace_.clear();
+    Step(ButtonS);
+    EXPECT_EQ(Trace("FirePod"), (std::vector<std::string>{"FirePod"}));
+    PodRecord.state = PodReturnRight;
+    Step(0);
+    trace_.clear();
+    Step(ButtonS);
+    EXPECT_EQ(Trace("StopPodRecall"), (std::vector<std::string>{"StopPodRecall"}));
+    // Detached and in play: one normal shot from the pod as well.
+    PodRecord.state = PodFiredAway;
+    PodRecord.x = 1300 * 512;
+    PodRecord.y = 100 * 512;
+    PodRecord.outOfPlay = 0;
+    trace_.clear();
+    Step(ButtonA);
+    EXPECT_EQ(Trace("SpawnPlayerShot(1,"),
+              (std::vector<std::string>{"SpawnPlayerShot(1,1170,250,0,0)", "SpawnPlayerShot(1,1324,133,0,0)"}));
+}
