@@ -217,3 +217,54 @@ TEST_F(PlayerTest, APowerUpCancelsTheBurstOrTheQueuedShot)
     CollectPowerUp(1);
     EXPECT_EQ(Ship.shotQueued, 1);
 }
+
+TEST_F(PlayerTest, APowerUpSweepChangesWhatEachPressFires)
+{
+    StartAt(1000);
+    auto press = [this] {
+        Steps(50, 0); // every lock has run out
+        trace_.clear();
+        Step(ButtonA);
+        std::vector<std::string> v = Trace("SpawnPlayerShot(");
+        for (const std::string& s : Trace("FireTrailWeapon(")) {
+            v.push_back(s);
+        }
+        return v;
+    };
+    EXPECT_EQ(press(), (std::vector<std::string>{"SpawnPlayerShot(1,1170,250,0,0)"}));
+    // 1: the pod comes in (its module places it in front) with the hypershot.
+    CollectPowerUp(1);
+    PodRecord.state = PodAttachedFront;
+    EXPECT_EQ(press(), (std::vector<std::string>{"SpawnPlayerShot(2,1170,234,0,0)"}));
+    // 6: rockets at level 1, then at level 3.
+    CollectPowerUp(6);
+    // The burst's first hypershot comes at the end of the step, after the rockets.
+    EXPECT_EQ(press(), (std::vector<std::string>{"SpawnPlayerShot(21,1154,228,0,0)", "SpawnPlayerShot(22,1154,232,0,0)",
+                                                 "SpawnPlayerShot(2,1170,234,0,0)"}));
+    CollectPowerUp(6);
+    CollectPowerUp(6);
+    CollectPowerUp(1); // pod level 2: hypershots of level 1
+    EXPECT_EQ(press(), (std::vector<std::string>{"SpawnPlayerShot(21,1160,228,2,3)", "SpawnPlayerShot(22,1160,232,2,3)",
+                                                 "SpawnPlayerShot(21,1162,228,2,4)", "SpawnPlayerShot(22,1162,232,2,4)",
+                                                 "SpawnPlayerShot(21,1164,228,2,5)", "SpawnPlayerShot(22,1164,232,2,5)",
+                                                 "SpawnPlayerShot(2,1170,234,1,0)"}));
+    // 7: bombs at the level reached, three pairs.
+    CollectPowerUp(7);
+    EXPECT_EQ(Ship.secondaryLevel, 3);
+    EXPECT_EQ(Count(press(), "SpawnPlayerShot(2"), 7); // a hypershot and six bombs
+    // 2 and 3: the trail weapons fire their salvo at the end of the step,
+    // beside the normal shot.
+    CollectPowerUp(2);
+    EXPECT_EQ(Ship.podLevel, 3);
+    std::vector<std::string> bounce = press();
+    EXPECT_EQ(bounce.front(), "SpawnPlayerShot(1,1170,250,0,0)");
+    EXPECT_EQ(bounce.back(), "FireTrailWeapon(bounce)");
+    EXPECT_EQ(Ship.bounceLock, 44);
+    CollectPowerUp(3);
+    EXPECT_EQ(press().back(), "FireTrailWeapon(xray)");
+    // A full charge with the X-ray still gives the plain beam.
+    trace_.clear();
+    Steps(61, ButtonA);
+    Step(0);
+    EXPECT_EQ(Count(trace_, "SpawnPlayerShot(3,"), 1);
+}
