@@ -70,9 +70,7 @@ uint8_t WeaponLevel(const PlayerShot& s)
 // damage as its first parameter.
 void SpawnExplosion(uint8_t row, int32_t x, int32_t y, int32_t damage)
 {
-    if (CallTracing()) {
-        TraceCallf("SpawnPlayerShot(%d,%d,%d,%d)", row, x, y, damage & 0xFF);
-    }
+    TraceCall("SpawnPlayerShot", {row, x, y, damage & 0xFF});
     ShotSpawn spawn;
     spawn.row = row;
     spawn.p1 = static_cast<uint8_t>(damage);
@@ -268,7 +266,7 @@ void CollideShotsWithEnemies()
         if (pod.state != 0 && ObjectsCollide(pod, *o) && (!IsScaledType(o->type) || ObjectsCollideScaled(*o, pod, o->Zoom()))) {
             const int32_t damage = pod.state == 1 ? pod.firedAwayStrength : pod.contactStrength;
             if (CallHit(*o, pod, damage) && pod.state != 0) {
-                TraceCall("AddPodSlice(-1)");
+                TraceCall("AddPodSlice", {-1});
                 Modules.addPodSlice(-1);
             }
         }

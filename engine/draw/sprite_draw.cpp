@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "banks/sprite_bank.h"
 #include "fatal.h"
+#include "hud/fog_tint.h"
 #include "levelrun/level_state.h"
 
 int32_t WaterReflectLine = 0;
@@ -422,7 +423,7 @@ uint32_t SampleFogColour(int32_t x, int32_t y, int32_t offset)
     const uint8_t* map = &FogMap[0][0];
     const int32_t r = (y >> 2) * 160;
     const int32_t fx = u & 3, fy = y & 3;
-    auto T = [&](int32_t i) { return FogPalette[map[i] & 63]; };
+    auto T = [&](int32_t i) { return FogTinted[map[i] & 63]; };
     const uint32_t first = LerpRgbQuarter(T(r + c2 + 1), T(r + c1 + 1), fx);
     const uint32_t second = LerpRgbQuarter(T(r + c2), T(r + c1), fx);
     return LerpRgbQuarter(first, second, fy);

@@ -50,4 +50,5 @@ uint32_t LerpArgb(uint32_t c1, uint32_t c2, int32_t n);
 uint32_t LerpRgb(uint32_t c1, uint32_t c2, int32_t n);
 uint32_t LerpRgbQuarter(uint32_t c1, uint32_t c2, int32_t n);
 uint32_t ScaleRgb(int32_t n, uint32_t c);
+// The tinted fog (FogTinted, filled by FogTint) at screen (x - offset, y).
 uint32_t SampleFogColour(int32_t x, int32_t y, int32_t offset);

@@ -118,6 +118,8 @@ bool FlushInputRecording() {
     return true;
 }
 
+std::string InputRecordingPath() { return InFolder(gRecordingName); }
+
 void StartInputPlayback(int n) {
     FlushInputRecording();
     if (n < 1) n = 1;

@@ -65,6 +65,8 @@ void InitInputRecordingAt(const std::string& programFolder, const UtcTime& start
 // Writes the pending records. Returns false when the file could not be
 // written (the records stay pending and are written by the next flush).
 bool FlushInputRecording();
+// The file the recording is written to (for messages).
+std::string InputRecordingPath();
 
 // Debug commands: play "inputrec<n>" (n 1..5) from its first record, or
 // stop (input recording off). Both write a pending recording first.

@@ -1,7 +1,6 @@
 #include "levelrun/call_trace.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <utility>
 
 namespace {
 CallTraceSink* g_sink = nullptr;
@@ -21,17 +20,18 @@ void TraceCall(const char* name)
     }
 }
 
-bool CallTracing() { return g_sink != nullptr; }
-
-void TraceCallf(const char* format, ...)
+void TraceCall(const char* name, std::initializer_list<int64_t> values)
 {
     if (!g_sink) {
         return;
     }
-    char line[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    g_sink->emplace_back(line);
+    std::string entry = name;
+    char sep = '(';
+    for (int64_t v : values) {
+        entry += sep;
+        entry += std::to_string(v);
+        sep = ',';
+    }
+    entry += ')';
+    g_sink->push_back(std::move(entry));
 }

@@ -3,6 +3,8 @@
 // free) unless a sink is installed.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,5 @@ using CallTraceSink = std::vector<std::string>;
 CallTraceSink* SetCallTraceSink(CallTraceSink* sink);
 
 void TraceCall(const char* name);
-
-// Whether a sink is installed (so that a caller builds a formatted name
-// only when it is recorded).
-bool CallTracing();
-
-// Records a printf-style formatted name, e.g. "AddPodSlice(-1)".
-void TraceCallf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A step with the values it was given or set, logged as "Name(1,-2,3)".
+void TraceCall(const char* name, std::initializer_list<int64_t> values);

@@ -100,8 +100,9 @@ void StopAllSfx()
 
 void FadeOutMusicTraced()
 {
-    TraceCall("FadeOutMusic");
-    FadeOutMusic(0, 1024);
+    constexpr int32_t delay = 0, step = 1024;
+    TraceCall("FadeOutMusic", {delay, step});
+    FadeOutMusic(delay, step);
 }
 
 bool ShipDied() { return Ship.dyingCounter >= PlayerTweak.explode_time_with_wait; }
@@ -226,7 +227,7 @@ void RestartSetUp(RunState& run)
     }
     const int32_t scrollStart = startX - 120 > 0 ? startX - 120 : 0;
     // Sound
-    TraceCall("ResetSoundForLevel");
+    TraceCall("ResetSoundForLevel", {scrollStart});
     UpdateSfxVolumes(); // fatal error 21 for a sound option above 3
     SetSfxListenerX(scrollStart);
     ResetSfxState();
@@ -251,7 +252,7 @@ void RestartSetUp(RunState& run)
     ResetObjects(Objects);
     // Ship, scroll, water
     Modules.initPlayer(scrollStart);
-    TraceCall("LevelResetTo");
+    TraceCall("LevelResetTo", {scrollStart});
     LevelResetTo(ActiveLevel, scrollStart);
     Modules.initWaterLevel(run.water);
     // Music
@@ -277,6 +278,7 @@ void RestartSetUp(RunState& run)
         const int64_t base = (int64_t(BgSpeed(n, L)) * (F >> 2)) >> 7;
         BgOffset[n] = static_cast<int32_t>(base + int64_t(BgSpeedSelf(n, L)) * T);
     }
+    TraceCall("BgOffsets", {BgOffset[1], BgOffset[2], BgOffset[3], BgOffset[4]});
     // Section
     SectionCheck();
     // Waiting bank textures
@@ -297,6 +299,7 @@ void RestartSetUp(RunState& run)
                 break;
             }
         }
+        TraceCall("DarknessZone", {DarknessZone, Darkness});
     }
     // Fades, pause
     FadeLevel = 255;
@@ -308,6 +311,7 @@ void RestartSetUp(RunState& run)
         GameOptions.visibility == 1 ? GameTweak.dark_background_lightness[L] : 255);
     const uint32_t l = BackgroundLightness;
     BackgroundGrey = 0xFF000000u | l << 16 | l << 8 | l;
+    TraceCall("BackgroundLightness", {BackgroundLightness});
     // Flags
     run.quit = run.restart = run.jump = false;
     run.lastBlend = -1;
@@ -701,8 +705,9 @@ void PlayLevel(LevelSession& session)
             continue; // Page Up / Page Down
         }
         // After the frame loop.
-        TraceCall("StopSfxChannelsExcept");
-        StopAllChannelsExcept(BossSfxSlot == 255 ? -1 : BossSfxSlot);
+        const int keptSlot = BossSfxSlot == 255 ? -1 : BossSfxSlot;
+        TraceCall("StopSfxChannelsExcept", {keptSlot});
+        StopAllChannelsExcept(keptSlot);
         if (!BossDefeated) {
             FadeOutMusicTraced();
         }

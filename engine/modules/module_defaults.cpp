@@ -139,6 +139,7 @@ void Card_Stub(int) {}
 void HoldFrames_Stub(int32_t frames)
 {
     for (int32_t i = 0; i < frames; ++i) {
+        TraceCall("UpdateMusic");
         UpdateMusic();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "banks/sprite_bank.h"
 #include "draw/sprite_draw.h"
+#include "hud/fog_tint.h"
 #include "level/level.h"
 #include "levelrun/level2_tweak.h"
 #include "levelrun/level_state.h"
@@ -64,7 +65,7 @@ Level2Colours Level2BandColours()
     const int32_t t = Ramp255(ActiveLevel.scrollX, Level2Tweak.brocken_color_x1, Level2Tweak.brocken_color_x2);
     uint32_t cloud = LerpArgb(tw.wolken_color_2, tw.wolken_color, t);
     cloud = (cloud & 0xFF000000u) | Scaled(b, cloud);
-    cloud = FogTint_Stub(cloud);
+    FogTint(cloud); // the bands' fog: read by the fogged strips below
     const int32_t a = 255 - int32_t(cloud >> 24);
     const uint32_t k = LerpRgb(tw.krumpel_color1_2, tw.krumpel_color1, t);
     Level2Colours c;
@@ -93,7 +94,7 @@ uint32_t Level5Colour()
     const int32_t b = int32_t(Brightness());
     uint32_t fog = RenderTweakValues_Stub.bubblefog_color;
     fog = (fog & 0xFF000000u) | Scaled(b, fog);
-    fog = FogTint_Stub(fog);
+    FogTint(fog);
     return kOpaque | Scaled(255 - int32_t(fog >> 24), BrightnessColour());
 }
 

@@ -79,7 +79,9 @@ void DrawReflection(const Drawable* r, int slot)
     }
     CurrentBank = nullptr;
     UseBankBlended(&SpriteBanks[slot]);
-    const int32_t x = (r->x >> 9) - ActiveLevel.scrollX;
+    // the same screen position as the record's own drawing: the fine
+    // scroll is taken off before the fraction is dropped
+    const int32_t x = (r->x - ActiveLevel.scrollXFine) >> 9;
     const int32_t y = (r->y - ActiveLevel.cameraYFine) >> 9;
     DrawFrameReflected(r->firstFrame + r->frameOffset, x, y, r->colourA, r->colourB);
     CurrentBank = nullptr;

@@ -5,7 +5,6 @@ Drawable* ReflectPod_Stub = nullptr;
 Drawable* ReflectOrbs_Stub[2] = {nullptr, nullptr};
 uint8_t PodShownFrame_Stub = 255;
 
-uint32_t FogTint_Stub(uint32_t colour) { return colour; }
 
 DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
 int32_t PodSliceMax_Stub = 100;

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-// HUD and fog tint module: tints a colour by the fog; returns it unchanged.
-uint32_t FogTint_Stub(uint32_t colour);
 // Pod and orbs: the pod's and the two orbs' records (null until the pod
 // module exists); their reflections are drawn on level 2.
 struct Drawable;

@@ -42,10 +42,30 @@ namespace {
 PlayLevelFn g_playLevel = nullptr;
 void (*g_soundInit)() = nullptr;
 
+// A save file that could not be written is reported at once; the game
+// goes on, and the program's exit status tells of it.
+bool g_saveWriteFailed = false;
+
 void SaveGame()
 {
     TraceCall("WriteSaveFile");
-    WriteSaveFile(GameOptions); // a file that cannot be written is skipped
+    if (!WriteSaveFile(GameOptions)) {
+        std::printf("Cannot write the save file %s\n", kSaveFileName);
+        std::fflush(stdout);
+        g_saveWriteFailed = true;
+    }
+}
+
+// Writes what is left of the input recording; false (and a console line)
+// when it cannot be written.
+bool FlushRecordingAtExit()
+{
+    if (FlushInputRecording()) {
+        return true;
+    }
+    std::printf("Cannot write the input recording %s\n", InputRecordingPath().c_str());
+    std::fflush(stdout);
+    return false;
 }
 bool g_firstPass = true;
 bool g_particlesAdjusted = false;
@@ -115,6 +135,7 @@ void RunStaticInitialisers()
 
 void StartUp()
 {
+    g_saveWriteFailed = false;
     TraceCall("InitMemoryRoutines");
     InitMemoryRoutines(GameMemoryRoutines);
     TraceCall("SetProcessPriority");
@@ -261,10 +282,12 @@ bool ExitSequence()
     Modules.copyDebugMenuBack();
     TraceCall("SaveTweakSets");
     const bool saved = SaveTweakSets(); // every write is tried; failures are reported
-    FlushInputRecording();
+    const bool recorded = FlushRecordingAtExit();
     TraceCall("QVD_Quit");
     QVD_Quit();
-    return saved;
+    const bool saveFileWritten = !g_saveWriteFailed;
+    g_saveWriteFailed = false;
+    return saved && recorded && saveFileWritten;
 }
 
 int ZarnMain(const std::string& programFolder)
@@ -292,8 +315,9 @@ int ZarnMain(const std::string& programFolder)
         std::fprintf(stderr, "\nUncaught exception\n------------------\n(unknown)\n");
     }
     std::fflush(stderr);
-    FlushInputRecording(); // keep the recording of the run that failed
+    FlushRecordingAtExit(); // keep the recording of the run that failed
     TraceCall("QVD_Quit");
     QVD_Quit();
+    g_saveWriteFailed = false;
     return 1;
 }

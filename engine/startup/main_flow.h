@@ -45,9 +45,10 @@ void StartUp();
 // The outer loop until a level run returns LevelQuitProgram.
 void RunOuterLoop();
 
-// The exit: bank resources freed, the debug menu copied back, the tweak sets
-// saved, the input recording flushed, the library shut down. False when a tweak file or dump could not be written
-// (the other writes and the library's shutdown still happen).
+// The exit: bank resources freed, the debug menu copied back, the tweak
+// sets saved, the input recording flushed, the library shut down. False when a tweak file or dump, the input recording or
+// a save file of this run could not be written (each is reported on the
+// console; the other writes and the library's shutdown still happen).
 bool ExitSequence();
 
 // Loads the tweak set of a loop.

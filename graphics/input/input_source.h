@@ -16,13 +16,17 @@ inline constexpr int kKeyRecordCapacity = 32;
 inline constexpr int kJoystickSlots = 8;
 inline constexpr int kJoystickButtons = 16;
 
-// A buffered key record: key code 0-255, down or up, and the layout's
-// unshifted character of the key (0 when it gives none), which the state
-// turns into the event's character.
+// A buffered key record: key code 0-255, down or up, and what the source
+// learnt of the key's character when it was pressed, for its Character():
+// the layout's unshifted character of the key (0 when it gives none) and,
+// when the system translated the press, the characters it gave (low byte
+// the first, high byte a second one; Windows-1252).
 struct KeyRecord {
     uint8_t code = 0;
     uint8_t down = 0;
+    uint8_t has_text = 0;
     uint16_t base_character = 0;
+    uint16_t text = 0;
 };
 
 enum class ReadResult : uint8_t {
@@ -38,16 +42,15 @@ struct KeyboardRead {
     int count;
 };
 
-// Point-of-view (hat) directions.
-enum : uint8_t { kPovLeft = 0x1, kPovRight = 0x2, kPovUp = 0x4, kPovDown = 0x8 };
-
 struct JoystickRead {
     int32_t x = 0;  // -1000..1000
     int32_t y = 0;
     uint32_t buttons = 0;  // bit i = button i + 1, the first 16 buttons
-    uint8_t pov = 0;       // kPov* bits of the first hat
 };
 
+// kAbsent: the slot holds no device; kLost: it holds one that cannot be read
+// now (taken away or unplugged). A source keeps the set of devices it had
+// when the keyboard was created until it is released.
 enum class JoystickStatus : uint8_t { kAbsent, kOk, kLost };
 
 struct MouseRead {
@@ -67,6 +70,10 @@ public:
     // The immediate state of the 256 keys and the key records since the last
     // read (at most 32, oldest first).
     virtual ReadResult ReadKeyboard(KeyboardRead& out) = 0;
+    // The character of a key-down record with the source's keyboard layout
+    // (low byte the first, high byte a second one; 0 for none). keys is the
+    // current key array and caps the caps-lock toggle the state keeps.
+    virtual uint16_t Character(const KeyRecord& record, const uint8_t* keys, bool caps) = 0;
     virtual JoystickStatus ReadJoystick(int slot, JoystickRead& out) = 0;
     virtual void ReadMouse(MouseRead& out) = 0;
     // Command 2: the devices are released.

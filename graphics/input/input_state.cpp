@@ -127,7 +127,7 @@ void InputState::UpdateKeyboard(core::EventRing& ring)
             if (bit != 0) {
                 running |= bit;
             } else {
-                character = TranslateCharacter(r.base_character, current_, caps_ != 0);
+                character = source_->Character(r, current_, caps_ != 0);
             }
             QVD_Event* e = ring.Push(QVD_EVENT_KEYDOWN);
             if (e != nullptr) {
@@ -189,28 +189,28 @@ void InputState::UpdateJoystick(int slot)
     s.old_x = s.x;
     s.old_y = s.y;
     s.old_buttons = s.buttons;
-    if (!s.enabled || source_ == nullptr) {
+    // The devices are the ones found at the set-up: a slot empty then stays
+    // empty, and a device that goes away keeps its slot, read as lost.
+    if (!s.present || !s.enabled || source_ == nullptr) {
         return;
     }
     JoystickRead r;
     const JoystickStatus status = source_->ReadJoystick(slot, r);
     if (status != JoystickStatus::kOk) {
         // Lost or unplugged: nothing held.
-        s.present = status == JoystickStatus::kLost;
         s.x = s.y = 0;
         s.buttons = 0;
         ClearJoystickKeys(slot);
         return;
     }
-    s.present = true;
     s.x = r.x < -1000 ? -1000 : (r.x > 1000 ? 1000 : r.x);
     s.y = r.y < -1000 ? -1000 : (r.y > 1000 ? 1000 : r.y);
     s.buttons = r.buttons & 0xFFFF;
     uint8_t* k = current_ + JoystickKey(slot, 0);
-    k[0] = (s.x < -kStickThreshold || (r.pov & kPovLeft) != 0) ? 1 : 0;
-    k[1] = (s.x > kStickThreshold || (r.pov & kPovRight) != 0) ? 1 : 0;
-    k[2] = (s.y < -kStickThreshold || (r.pov & kPovUp) != 0) ? 1 : 0;
-    k[3] = (s.y > kStickThreshold || (r.pov & kPovDown) != 0) ? 1 : 0;
+    k[0] = s.x < -kStickThreshold ? 1 : 0;
+    k[1] = s.x > kStickThreshold ? 1 : 0;
+    k[2] = s.y < -kStickThreshold ? 1 : 0;
+    k[3] = s.y > kStickThreshold ? 1 : 0;
     for (int b = 0; b < kJoystickButtons; ++b) {
         k[4 + b] = (s.buttons >> b) & 1;
     }

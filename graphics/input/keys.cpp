@@ -215,4 +215,92 @@ uint16_t TranslateCharacter(uint16_t base, const uint8_t* keys, bool caps)
     return static_cast<uint8_t>(shift ? UsShifted(c) : c);
 }
 
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F and the characters they stand for (0: none).
+constexpr uint16_t kCodePage80[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The code page byte of a character, 0 when the code page lacks it.
+uint8_t CodePageByte(uint32_t c)
+{
+    if ((c >= 0x01 && c < 0x80) || (c >= 0xA0 && c <= 0xFF)) {
+        return static_cast<uint8_t>(c);
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (kCodePage80[i] != 0 && kCodePage80[i] == c) {
+            return static_cast<uint8_t>(0x80 + i);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint16_t CharactersOfUtf8(const char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    uint16_t out = 0;
+    int count = 0;
+    while (*p != 0 && count < 2) {
+        uint32_t c = *p;
+        int more = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            more = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            more = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            more = 1;
+        } else if (c >= 0x80) {
+            ++p;  // a stray continuation byte
+            continue;
+        }
+        ++p;
+        bool broken = false;
+        for (int k = 0; k < more; ++k) {
+            if ((*p & 0xC0) != 0x80) {
+                broken = true;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (broken) {
+            continue;
+        }
+        const uint8_t b = CodePageByte(c);
+        if (b != 0) {
+            out = static_cast<uint16_t>(out | (b << (8 * count)));
+            ++count;
+        }
+    }
+    return out;
+}
+
+uint16_t CharacterWithoutText(uint16_t base, const uint8_t* keys, bool caps)
+{
+    if (base == 0 || base >= 127) {
+        return 0;
+    }
+    const bool shift = keys[kKeyLeftShift] != 0 || keys[kKeyRightShift] != 0;
+    const bool ctrl = keys[kKeyLeftCtrl] != 0 || keys[kKeyRightCtrl] != 0;
+    const bool alt = keys[kKeyLeftAlt] != 0 || keys[kKeyRightAlt] != 0;
+    if (base < 32) {
+        return base;
+    }
+    if (ctrl) {
+        return !alt && base >= 'a' && base <= 'z' ? static_cast<uint16_t>(base & 0x1F) : 0;
+    }
+    return shift || alt || caps ? 0 : base;
+}
+
 }  // namespace qvd::input

@@ -40,9 +40,22 @@ const char* KeyName(uint32_t code);
 // The unshifted character of a key on the US layout (0 when it gives none).
 uint16_t UsLayoutCharacter(uint8_t code);
 
-// The character a key gives: base is the layout's unshifted character of
-// the key; keys is the current key array (shift, ctrl and alt are taken
+// The character a key gives on the US layout: base is its unshifted
+// character; keys is the current key array (shift, ctrl and alt are taken
 // from it), caps the caps-lock toggle. 0 when the key gives no character.
+// The scripted keyboard's layout; the system's layout translates its own.
 uint16_t TranslateCharacter(uint16_t base, const uint8_t* keys, bool caps);
+
+// The first two characters of a UTF-8 text in Windows-1252, low byte the
+// first, high byte the second; characters the code page lacks and broken
+// sequences are left out (0 when none is left).
+uint16_t CharactersOfUtf8(const char* text);
+
+// The character of a key that the system gave no text for, from its
+// unshifted character on the active layout: with ctrl (and no alt) a letter
+// gives its control character; control characters (return, tab,
+// backspace, escape) are given as they are; any other key gives its plain
+// character only when no shift, alt or caps lock could have changed it.
+uint16_t CharacterWithoutText(uint16_t base, const uint8_t* keys, bool caps);
 
 }  // namespace qvd::input

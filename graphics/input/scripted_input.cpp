@@ -157,12 +157,19 @@ ReadResult ScriptedInput::ReadKeyboard(KeyboardRead& out)
             KeyRecord& r = out.records[out.count++];
             r.code = static_cast<uint8_t>(code);
             r.down = wanted;
+            r.has_text = 0;
             r.base_character = UsLayoutCharacter(static_cast<uint8_t>(code));
+            r.text = 0;
             reported_[code] = wanted;
         }
     }
     std::memcpy(out.keys, held_, sizeof(held_));
     return overflow ? ReadResult::kOverflow : ReadResult::kOk;
+}
+
+uint16_t ScriptedInput::Character(const KeyRecord& record, const uint8_t* keys, bool caps)
+{
+    return TranslateCharacter(record.base_character, keys, caps);
 }
 
 JoystickStatus ScriptedInput::ReadJoystick(int slot, JoystickRead& out)

@@ -1,7 +1,8 @@
 // A scripted input source: plays given key states, joystick readings and
 // mouse states, one frame per QVD_UpdateInput, with no device behind it.
 // Key records are made from the difference between one frame's keys and
-// the last (ups before downs, in key-code order), at most 32 a frame.
+// the last (ups before downs, in key-code order), at most 32 a frame. Its
+// keyboard has the US layout.
 //
 // Install it with SetInputSource before QVD_SetVideoMode. All calls into it
 // from the test's thread take the library mutex, so it may be changed
@@ -42,6 +43,7 @@ public:
 
     bool CreateKeyboard(bool& caps_on) override;
     ReadResult ReadKeyboard(KeyboardRead& out) override;
+    uint16_t Character(const KeyRecord& record, const uint8_t* keys, bool caps) override;
     JoystickStatus ReadJoystick(int slot, JoystickRead& out) override;
     void ReadMouse(MouseRead& out) override;
     void Release() override;

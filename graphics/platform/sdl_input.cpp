@@ -35,9 +35,13 @@ public:
         }
         std::memset(keys_, 0, sizeof(keys_));
         record_count_ = 0;
+        text_record_ = -1;
         overflow_ = false;
         mouse_ = MouseRead{};
         caps_ = (SDL_GetModState() & KMOD_CAPS) != 0;
+        // Characters come from the system's text events, translated with the
+        // active layout.
+        SDL_StartTextInput();
 
         // Joysticks are read whether or not the window has the focus.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -58,6 +62,8 @@ public:
 
     void WindowPass()
     {
+        // The pass's events are all handled: a key-down's text would have come.
+        text_record_ = -1;
         for (Stick& s : sticks_) {
             if (s.joystick == nullptr) {
                 continue;
@@ -76,9 +82,6 @@ public:
                 if (SDL_JoystickGetButton(s.joystick, b) != 0) {
                     r.buttons |= 1u << b;
                 }
-            }
-            if (SDL_JoystickNumHats(s.joystick) > 0) {
-                r.pov = PovOfSdlHat(SDL_JoystickGetHat(s.joystick, 0));
             }
             s.state = r;
         }
@@ -105,6 +108,9 @@ public:
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // Text that follows belongs to this key event: to its record, or
+            // to nothing (a key-up, SDL's own repeats, keys without a code).
+            text_record_ = -1;
             if (e.key.repeat != 0) {
                 break;  // the library repeats keys itself
             }
@@ -124,9 +130,29 @@ public:
             input::KeyRecord& r = records_[record_count_++];
             r.code = code;
             r.down = down;
+            r.has_text = 0;
+            r.text = 0;
             r.base_character = BaseCharacter(e.key.keysym, code);
+            if (down != 0) {
+                text_record_ = record_count_ - 1;
+            }
             break;
         }
+        case SDL_TEXTINPUT:
+            // The active layout's translation of the key just pressed (with
+            // shift, caps lock and the third level as the system applied
+            // them); it comes in the same pass as the key-down.
+            if (text_record_ >= 0) {
+                input::KeyRecord& r = records_[text_record_];
+                const uint16_t more = input::CharactersOfUtf8(e.text.text);
+                if (r.text == 0) {
+                    r.text = more;
+                } else if (r.text <= 0xFF) {
+                    r.text = static_cast<uint16_t>(r.text | ((more & 0xFF) << 8));
+                }
+                r.has_text = 1;
+            }
+            break;
         case SDL_MOUSEMOTION:
             mouse_.x = e.motion.x;
             mouse_.y = e.motion.y;
@@ -153,15 +179,22 @@ public:
             break;
         }
         case SDL_JOYDEVICEADDED:
+            // The set of joysticks is the one found when the window opened;
+            // only a device of that set coming back is taken up again.
             if (joysticks_ready_) {
-                OpenJoystick(e.jdevice.which);
+                ReattachJoystick(e.jdevice.which);
             }
             break;
         case SDL_JOYDEVICEREMOVED:
+            // The slot stays the device's: it reads as lost until the device
+            // comes back or the devices are released.
             for (Stick& s : sticks_) {
                 if (s.joystick != nullptr && s.id == e.jdevice.which) {
                     SDL_JoystickClose(s.joystick);
-                    s = Stick{};
+                    s.joystick = nullptr;
+                    s.id = -1;
+                    s.attached = false;
+                    s.state = JoystickRead{};
                 }
             }
             break;
@@ -176,6 +209,7 @@ public:
     {
         caps_on = caps_;
         record_count_ = 0;
+        text_record_ = -1;
         overflow_ = false;
         return active_;
     }
@@ -183,20 +217,39 @@ public:
     ReadResult ReadKeyboard(KeyboardRead& out) override
     {
         std::memcpy(out.keys, keys_, sizeof(keys_));
-        std::memcpy(out.records, records_, sizeof(records_[0]) * record_count_);
-        out.count = record_count_;
-        record_count_ = 0;
+        // A key-down whose text may still come in this pass waits for the
+        // next read (it is always the last record).
+        const int ready = text_record_ >= 0 ? text_record_ : record_count_;
+        std::memcpy(out.records, records_, sizeof(records_[0]) * ready);
+        out.count = ready;
+        if (text_record_ >= 0) {
+            records_[0] = records_[text_record_];
+            text_record_ = 0;
+            record_count_ = 1;
+        } else {
+            record_count_ = 0;
+        }
         const bool overflow = overflow_;
         overflow_ = false;
         return overflow ? ReadResult::kOverflow : ReadResult::kOk;
     }
 
+    uint16_t Character(const input::KeyRecord& record, const uint8_t* keys, bool caps) override
+    {
+        const bool ctrl = keys[input::kKeyLeftCtrl] != 0 || keys[input::kKeyRightCtrl] != 0;
+        const bool alt = keys[input::kKeyLeftAlt] != 0 || keys[input::kKeyRightAlt] != 0;
+        if (record.has_text != 0 && !(ctrl && !alt)) {
+            return record.text;
+        }
+        return input::CharacterWithoutText(record.base_character, keys, caps);
+    }
+
     JoystickStatus ReadJoystick(int slot, JoystickRead& out) override
     {
-        if (slot < 0 || slot >= kJoystickSlots || sticks_[slot].joystick == nullptr) {
+        if (slot < 0 || slot >= kJoystickSlots || !sticks_[slot].present) {
             return JoystickStatus::kAbsent;
         }
-        if (!sticks_[slot].attached) {
+        if (sticks_[slot].joystick == nullptr || !sticks_[slot].attached) {
             return JoystickStatus::kLost;
         }
         out = sticks_[slot].state;
@@ -207,8 +260,10 @@ public:
 
 private:
     struct Stick {
-        SDL_Joystick* joystick = nullptr;
+        bool present = false;  // the slot holds a device of the set
+        SDL_Joystick* joystick = nullptr;  // null while the device is unplugged
         SDL_JoystickID id = -1;
+        SDL_JoystickGUID guid{};
         bool attached = false;
         JoystickRead state;
     };
@@ -226,15 +281,42 @@ private:
         return input::UsLayoutCharacter(code);
     }
 
+    // A device of the set plugged in again takes its own slot back: the
+    // first lost slot of the same kind of device.
+    void ReattachJoystick(int device_index)
+    {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+        const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(device_index);
+        for (const Stick& s : sticks_) {
+            if (s.joystick != nullptr && s.id == id) {
+                return;  // already open
+            }
+        }
+        for (Stick& s : sticks_) {
+            if (!s.present || s.joystick != nullptr || std::memcmp(&s.guid, &guid, sizeof(guid)) != 0) {
+                continue;
+            }
+            SDL_Joystick* joystick = SDL_JoystickOpen(device_index);
+            if (joystick == nullptr) {
+                return;
+            }
+            s.joystick = joystick;
+            s.id = SDL_JoystickInstanceID(joystick);
+            s.attached = true;
+            s.state = JoystickRead{};
+            return;
+        }
+    }
+
     void OpenJoystick(int device_index)
     {
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
         int free_slot = -1;
         for (int j = 0; j < kJoystickSlots; ++j) {
-            if (sticks_[j].joystick != nullptr && sticks_[j].id == id) {
+            if (sticks_[j].present && sticks_[j].id == id) {
                 return;  // already open
             }
-            if (sticks_[j].joystick == nullptr && free_slot < 0) {
+            if (!sticks_[j].present && free_slot < 0) {
                 free_slot = j;
             }
         }
@@ -251,8 +333,10 @@ private:
             return;
         }
         Stick& s = sticks_[free_slot];
+        s.present = true;
         s.joystick = joystick;
         s.id = SDL_JoystickInstanceID(joystick);
+        s.guid = SDL_JoystickGetGUID(joystick);
         s.attached = true;
         s.state = JoystickRead{};
     }
@@ -263,6 +347,7 @@ private:
     uint8_t keys_[input::kKeyboardKeys] = {};
     input::KeyRecord records_[kKeyRecordCapacity];
     int record_count_ = 0;
+    int text_record_ = -1;  // the key-down record that text events go to, or -1
     bool overflow_ = false;
     MouseRead mouse_;
     Stick sticks_[kJoystickSlots];
@@ -294,16 +379,6 @@ const core::SubsystemHooks kHooks = [] {
 int32_t JoystickAxisOfSdl(int16_t value)
 {
     return value >= 0 ? value * 1000 / 32767 : value * 1000 / 32768;
-}
-
-uint8_t PovOfSdlHat(uint8_t hat)
-{
-    uint8_t pov = 0;
-    if ((hat & SDL_HAT_LEFT) != 0) pov |= input::kPovLeft;
-    if ((hat & SDL_HAT_RIGHT) != 0) pov |= input::kPovRight;
-    if ((hat & SDL_HAT_UP) != 0) pov |= input::kPovUp;
-    if ((hat & SDL_HAT_DOWN) != 0) pov |= input::kPovDown;
-    return pov;
 }
 
 void SdlInputHandleEvent(const SDL_Event& event)

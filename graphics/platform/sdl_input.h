@@ -12,8 +12,6 @@ namespace qvd::platform {
 
 // The joystick axis value of an SDL axis reading: -1000..1000.
 int32_t JoystickAxisOfSdl(int16_t value);
-// The point-of-view bits (input::kPov*) of an SDL hat value.
-uint8_t PovOfSdlHat(uint8_t hat);
 
 // Feeds one SDL event to the backend as the window system's pump does
 // (takes the library mutex). For tests of the backend alone.

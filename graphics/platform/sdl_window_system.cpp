@@ -43,6 +43,13 @@ public:
         // The program keeps its own Ctrl+C; the library minimises only in full screen.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        // Frames are drawn in memory, so they reach the window through SDL's
+        // software renderer and the window's own surface: no GL driver is
+        // loaded for a plain copy, and none is unloaded at the end leaving
+        // blocks of its own behind for the leak check. The environment's
+        // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw Exception(
                 "Couldn't create Direct3D context. Is DirectX9 (or above) correctly installed?");

@@ -23,6 +23,7 @@ void RenderQueue::Reset(raster::Device* device)
     indices_.reset();
     EnsureStaging();
     device_ = device;
+    bound_target_ = nullptr;
     vertex_count_ = 0;
     index_count_ = 0;
     last_mergeable_ = -1;
@@ -34,6 +35,7 @@ void RenderQueue::Release()
     vertices_.reset();
     indices_.reset();
     device_ = nullptr;
+    bound_target_ = nullptr;
     vertex_count_ = 0;
     index_count_ = 0;
     last_mergeable_ = -1;
@@ -82,8 +84,16 @@ bool RenderQueue::IsTextureQueued(const QVD_Texture* texture) const
     if (texture == nullptr) {
         return false;
     }
+    // Drawing queued before the first target command goes into the target
+    // the last flush left bound.
+    bool into_bound_target = texture == bound_target_;
     for (const QueueBatch& b : batches_) {
         if ((b.kind == kBatchTextured || b.kind == kBatchRenderTarget) && b.texture == texture) {
+            return true;
+        }
+        if (b.kind == kBatchRenderTarget) {
+            into_bound_target = false;
+        } else if (into_bound_target && b.kind <= kBatchLines) {
             return true;
         }
     }
@@ -94,6 +104,15 @@ void RenderQueue::FlushIfTextureQueued(const QVD_Texture* texture)
 {
     if (IsTextureQueued(texture)) {
         Flush();
+    }
+    if (texture != nullptr && texture == bound_target_) {
+        // Nothing queued draws into it any more; the device lets go of its
+        // pixels so that no later drawing can reach them.
+        if (device_ != nullptr) {
+            device_->SetRenderTarget(nullptr);
+            device_->SetProjection(device_->Width(), device_->Height());
+        }
+        bound_target_ = nullptr;
     }
 }
 
@@ -124,6 +143,7 @@ void RenderQueue::Replay(const QueueBatch& b)
         draw(raster::Primitive::LineList, 2);
         break;
     case kBatchRenderTarget:
+        bound_target_ = b.texture;
         if (b.texture == nullptr) {
             d.SetRenderTarget(nullptr);
             d.SetProjection(d.Width(), d.Height());

@@ -81,9 +81,14 @@ public:
     void AddCommand(const QueueBatch& batch);
     // Draws the queued batches in order and empties the queue.
     void Flush();
-    // Flushes when some batch refers to the texture.
+    // Flushes when some batch refers to the texture, counting the target a
+    // previous flush left bound while queued drawing still goes there; then
+    // unbinds the texture from the device if it is still its target.
     void FlushIfTextureQueued(const QVD_Texture* texture);
     bool IsTextureQueued(const QVD_Texture* texture) const;
+    // The texture target the device has bound since the last flush (null:
+    // the screen).
+    const QVD_Texture* BoundTarget() const { return bound_target_; }
 
     void SetTextureAccess(const TextureAccess& access) { access_ = access; }
     const TextureAccess& GetTextureAccess() const { return access_; }
@@ -110,6 +115,9 @@ private:
     raster::Device* device_ = nullptr;
     TextureAccess access_;
     uint32_t flush_count_ = 0;
+    // The render target the device was left with by the last replay: queued
+    // drawing before the next target command goes into it.
+    const QVD_Texture* bound_target_ = nullptr;
     // Target views of the flush in progress (kept alive until the scene ends).
     std::vector<raster::TextureView> texture_views_;
     std::vector<raster::TargetView> target_views_;

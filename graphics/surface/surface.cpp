@@ -334,7 +334,11 @@ void QVD_Surface::CopyToTexture(QVD_Texture* texture, const QVGR::Rect& rect, in
 
 void QVD_Surface::Convert(QVD_FORMAT newFormat, uint32_t newFlags, uint32_t key)
 {
-    if (newFormat == format && uint8_t(newFlags | QVD_SURFACE_SURFACE) == flags && key == 0)
+    // Nothing to do when a surface made with the requested flags would keep
+    // the flags this one has: the surface bit is always added, and the clear
+    // at creation is not kept.
+    const uint8_t kept = uint8_t((newFlags | QVD_SURFACE_SURFACE) & ~uint32_t(QVD_SURFACE_CLEAR));
+    if (newFormat == format && kept == flags && key == 0)
         return;
     if (newFormat == QVD_FORMAT_P8 && !(format == QVD_FORMAT_P8 && palette && palette->count > 0))
         ThrowInternal("QVD: Convert to P8 needs a palette (use Convert with a palette)");

@@ -247,9 +247,7 @@ void StartChargeSfx()
     if (slot < 0) {
         return;
     }
-    if (CallTracing()) {
-        TraceCallf("PlaySfxOnSlot(%d,%d,%d,255)", slot, SfxCharge, ShipCentreX());
-    }
+    TraceCall("PlaySfxOnSlot", {slot, SfxCharge, ShipCentreX(), 255});
     PlaySfxOnSlot(slot, SfxCharge, ShipCentreX(), 255);
     p.chargeSoundSlot = static_cast<int8_t>(slot);
     p.chargeSoundVolume = 255;
@@ -274,17 +272,13 @@ void UpdateChargeSfx()
         const int32_t falloff = PlayerTweak.charge_sfx_volume_falloff > 0 ? PlayerTweak.charge_sfx_volume_falloff : 255;
         p.chargeSoundVolume = static_cast<uint8_t>(std::max(int32_t(p.chargeSoundVolume) - falloff, 0));
         if (p.chargeSoundVolume == 0) {
-            if (CallTracing()) {
-                TraceCallf("StopSfxSlot(%d)", p.chargeSoundSlot);
-            }
+            TraceCall("StopSfxSlot", {p.chargeSoundSlot});
             StopSfxSlot(p.chargeSoundSlot);
             p.chargeSoundSlot = -1;
             return;
         }
     }
-    if (CallTracing()) {
-        TraceCallf("UpdateSfxSlot(%d,%d,%d)", p.chargeSoundSlot, ShipCentreX(), p.chargeSoundVolume);
-    }
+    TraceCall("UpdateSfxSlot", {p.chargeSoundSlot, ShipCentreX(), p.chargeSoundVolume});
     UpdateSfxSlot(p.chargeSoundSlot, ShipCentreX(), p.chargeSoundVolume);
 }
 

@@ -11,9 +11,7 @@ namespace {
 
 void PlayShipSfx(int id)
 {
-    if (CallTracing()) {
-        TraceCallf("PlaySfx(%d,%d,255)", id, ShipCentreXPx());
-    }
+    TraceCall("PlaySfx", {id, ShipCentreXPx(), 255});
     PlaySfx(id, ShipCentreXPx(), 255);
 }
 

@@ -39,9 +39,7 @@ int Px(int32_t v) { return v >> 9; }
 
 void Blast(int32_t x, int32_t y, uint8_t layer, int size)
 {
-    if (CallTracing()) {
-        TraceCallf("SpawnBlast(%d,%d,%d,%d)", x, y, layer, size);
-    }
+    TraceCall("SpawnBlast", {x, y, layer, size});
     SpawnBlast_Stub(x, y, layer, size);
 }
 
@@ -518,9 +516,7 @@ bool HitPlayer()
         p.soaking = 0;
         ReleaseChargeSfx();
         p.chargeCounter = 0;
-        if (CallTracing()) {
-            TraceCallf("PlaySfx(%d,%d,255)", SfxExploShip, ShipCentreXPx());
-        }
+        TraceCall("PlaySfx", {SfxExploShip, ShipCentreXPx(), 255});
         PlaySfx(SfxExploShip, ShipCentreXPx(), 255);
     }
     return true;

@@ -48,9 +48,7 @@ PlayerShot* g_passPending = nullptr;
 
 void Blast(int32_t x, int32_t y, uint8_t layer, int size)
 {
-    if (CallTracing()) {
-        TraceCallf("SpawnBlast(%d,%d,%d,%d)", x, y, layer, size);
-    }
+    TraceCall("SpawnBlast", {x, y, layer, size});
     SpawnBlast_Stub(x, y, layer, size);
 }
 
@@ -621,9 +619,7 @@ PlayerShot* FireShot(uint8_t row, int32_t x, int32_t y, uint8_t p1, uint8_t p2)
     rec.row = row;
     rec.p1 = p1;
     rec.p2 = p2;
-    if (CallTracing()) {
-        TraceCallf("SpawnPlayerShot(%d,%d,%d,%d,%d)", row, x, y, p1, p2);
-    }
+    TraceCall("SpawnPlayerShot", {row, x, y, p1, p2});
     return SpawnPlayerShot(Shots.tail, x, y, rec);
 }
 
@@ -709,9 +705,7 @@ void KillShot(PlayerShot& shot)
     if (shot.bankSlot >= kBankSlotCount) {
         Fatal(17, shot.bankSlot);
     }
-    if (CallTracing()) {
-        TraceCallf("KillShot(%d)", ShotIndex(shot));
-    }
+    TraceCall("KillShot", {ShotIndex(shot)});
     RemoveFromDrawLists(shot, WeaponRow(shot.row).blended != 0);
     FreeShotSlot(shot);
     shot.row = 0;

@@ -144,6 +144,9 @@ Result Parse(ByteSource& src, Info* info)
     if (riffEnd >= 12 && riffEnd < end) {
         end = riffEnd;
     }
+    // The file ends before its RIFF size says: whatever is missing was cut
+    // off, even when the cut falls between two chunks.
+    const bool shortFile = riffEnd >= 12 && riffEnd > src.size();
 
     bool haveFormat = false;
     bool haveData = false;
@@ -220,7 +223,7 @@ Result Parse(ByteSource& src, Info* info)
         cut = true;
     }
     if (!haveFormat || !haveData) {
-        return cut ? ErrFileEof : ErrFileBad;
+        return cut || shortFile ? ErrFileEof : ErrFileBad;
     }
     const Format& f = info->format;
     info->frames = info->dataBytes / f.blockAlign;

@@ -582,6 +582,42 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     EXPECT_NEAR(int((At(f, 110, 410) >> 16) & 255), 127, 4);
 }
 
+// The reflection stands where the ship is drawn: its screen x drops the
+// fraction of the ship's x less the fine scroll, as the ship's own drawing
+// does, and not of each alone (that would put it a pixel to the right).
+TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
+{
+    zarn_writers::SpbBank ship = banks_test::SimpleBank(2);
+    ship.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFFF0); });
+    WriteBank(3, ship);
+    LoadGraphicsBank(3, 3, 0);
+    ActiveLevel = Level{};
+    ActiveLevel.scrollXFine = 1000 * 512 + 300;
+    ActiveLevel.scrollX = 1000;
+    Player& record = Ship;
+    record = Player{};
+    record.drawA = DefaultDrawA;
+    record.bankSlot = 3;
+    record.x = 1100 * 512 + 100; // 99.6 px right of the screen's left edge
+    record.y = 380 * 512;
+    record.depth = 30000;
+    record.colourA = 0xFFFFFFFFu;
+    LevelIndex = 1;
+    GameOptions.visibility = 0;
+    FadeLevel = 0;
+    PauseFade = 0;
+    ClearDrawLists();
+    BeginFrame(0xFF000000u);
+    DrawOverlays();
+    Ship = Player{};
+    ActiveLevel = Level{};
+    const auto f = Present();
+    EXPECT_EQ(At(f, 98, 410), 0xFF000000u);
+    EXPECT_NE(At(f, 99, 410), 0xFF000000u);  // the frame's 32 columns from x 99
+    EXPECT_NE(At(f, 130, 410), 0xFF000000u);
+    EXPECT_EQ(At(f, 131, 410), 0xFF000000u);
+}
+
 } // namespace
 
 #include "objects/game_object.h"

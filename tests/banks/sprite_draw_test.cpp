@@ -5,6 +5,7 @@
 
 #include "bank_fixture.h"
 #include "draw/sprite_draw.h"
+#include "hud/fog_tint.h"
 #include "levelrun/level_state.h"
 
 namespace {
@@ -35,8 +36,8 @@ protected:
     void SetUp() override
     {
         std::memset(FogMap, 0, sizeof FogMap);
-        std::memset(FogPalette, 0, sizeof FogPalette);
-        FogPalette[5] = 0x00FCFCFCu;
+        std::memset(FogTinted, 0, sizeof FogTinted);
+        FogTinted[5] = 0x00FCFCFCu;
         FogMap[0][144] = 5;
     }
 };
@@ -51,10 +52,34 @@ TEST_F(FogTest, MirroredColumnsReadTheSameCell)
     EXPECT_EQ(SampleFogColour(700, 0, 0), 0u);
 }
 
+// The fog palette is tinted into a table of its own, which the sampling
+// reads: the palette as loaded never reaches the screen.
+TEST_F(FogTest, FogTintFillsTheTableThatTheSamplingReads)
+{
+    std::memset(FogPalette, 0, sizeof FogPalette);
+    FogPalette[5] = 0xFFFF8001u;
+    FogPalette[6] = 0x12345678u;
+    std::memset(FogTinted, 0xEE, sizeof FogTinted);
+    FogTint(0xFF808080u); // alpha 255, channels 128: (c * 128 >> 8) * 255 >> 8
+    EXPECT_EQ(FogTinted[5], 0x007E3F00u);
+    EXPECT_EQ(FogTinted[6], 0x00192A3Bu);
+    EXPECT_EQ(FogTinted[0], 0u);
+    EXPECT_EQ(FogPalette[5], 0xFFFF8001u); // the palette itself stays as loaded
+    EXPECT_EQ(SampleFogColour(700, 0, 0), 0x007E3F00u);
+    // each channel by its own channel, then all by the alpha
+    FogPalette[5] = 0x00FFFFFFu;
+    FogTint(0x80FF4010u);
+    EXPECT_EQ(FogTinted[5], uint32_t((254 * 128 >> 8) << 16 | (63 * 128 >> 8) << 8 | (15 * 128 >> 8)));
+    EXPECT_EQ(FogTinted[5], 0x007F1F07u);
+    FogTint(0x00FFFFFFu); // alpha 0: no fog
+    EXPECT_EQ(FogTinted[5], 0u);
+    EXPECT_EQ(SampleFogColour(700, 0, 0), 0u);
+}
+
 TEST_F(FogTest, FarPositionsAndBadMapBytesStayInsideTheTables)
 {
     std::memset(FogMap, 0xFF, sizeof FogMap); // bytes above 63 are masked
-    FogPalette[63] = 0x00102030u;
+    FogTinted[63] = 0x00102030u;
     EXPECT_EQ(SampleFogColour(-1000000, -5000, 77), 0x00102030u);
     EXPECT_EQ(SampleFogColour(1000000, 100000, -3), 0x00102030u);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/library.h"
+#include "render/render_system.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -94,6 +95,32 @@ TEST_F(FrameRenderTest, NextFrameDrawsTheQueueThenPresents)
     // picture (the colour buffer persists) without drawing again.
     frame = ShowAndRead();
     EXPECT_EQ(frame[20 * 640 + 10], 0xFFFF0000u);
+}
+
+TEST_F(FrameRenderTest, FreeingATextureTheDeviceStillDrawsIntoDrawsThatFirst)
+{
+    QVD_Init();
+    OpenWindowed();
+    QVD_SetRenderState(QVD_RenderState{0, 0, QVD_CMP_ALWAYS, 0});
+    QVD_Texture* target = QVD_CreateTexture(16, 16, QVD_FORMAT_A8R8G8B8, QVD_TEXTURE_RENDERTARGET);
+    QVD_SetRenderTarget(target);
+    QVD_ResetClipRect();
+    QVD_DrawRect(QVGR::Rect{0, 0, 4, 4}, 0xFF00FF00u);
+    ShowAndRead();  // the device keeps the texture bound as its target
+    QVD_DrawRect(QVGR::Rect{4, 4, 4, 4}, 0xFF0000FFu);  // still goes into the texture
+    QVD_SetRenderTarget(nullptr);
+    QVD_ResetClipRect();
+    QVD_DrawRect(QVGR::Rect{100, 100, 2, 2}, 0xFFFF0000u);
+    QVD_FreeTexture(target);
+    EXPECT_TRUE(qvd::render::Queue().Batches().empty());
+    // The next frame draws on the screen only (the sanitizer build saw it
+    // write into the freed texture before).
+    QVD_DrawRect(QVGR::Rect{200, 200, 2, 2}, 0xFFFFFF00u);
+    const std::vector<uint32_t> frame = ShowAndRead();
+    EXPECT_EQ(frame[100 * 640 + 100], 0xFFFF0000u);
+    EXPECT_EQ(frame[201 * 640 + 201], 0xFFFFFF00u);
+    EXPECT_EQ(frame[4 * 640 + 4], 0xFF000000u);
+    EXPECT_EQ(frame[0], 0xFF000000u);
 }
 
 }  // namespace

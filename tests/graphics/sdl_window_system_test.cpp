@@ -1,6 +1,12 @@
 // The SDL window system's reading of display formats.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/window_system.h"
 #include "platform/sdl_window_system.h"
 
 namespace {
@@ -26,6 +32,33 @@ TEST(SdlWindowSystem, DisplayFormatsMapToTheTwoListedFormats)
     for (const Case& c : cases) {
         EXPECT_EQ(qvd::platform::FormatOfSdlPixelFormat(c.sdl), c.expected) << SDL_GetPixelFormatName(c.sdl);
     }
+}
+
+TEST(SdlWindowSystem, FramesGoThroughTheSoftwareRendererWithoutGl)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (std::getenv("SDL_RENDER_DRIVER") != nullptr || std::getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr) {
+        GTEST_SKIP() << "the environment picks the renderer";
+    }
+    std::unique_ptr<qvd::core::WindowSystem> ws = qvd::core::CreateSdlWindowSystem();
+    ws->Start();
+    ASSERT_NE(SDL_GetHint(SDL_HINT_RENDER_DRIVER), nullptr);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software");
+    ASSERT_NE(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), nullptr);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
+    qvd::core::WindowParams params;
+    params.width = 64;
+    params.height = 48;
+    params.title = "zarn";
+    ws->OpenWindow(params);
+    SDL_Renderer* renderer = SDL_GetRenderer(static_cast<SDL_Window*>(ws->Handle()));
+    ASSERT_NE(renderer, nullptr);
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    std::vector<uint32_t> frame(64 * 48, 0xFF336699u);
+    ws->Present(frame.data(), 64, 48, 64);
+    ws->Stop();
 }
 
 }  // namespace

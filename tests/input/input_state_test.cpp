@@ -394,7 +394,7 @@ TEST_F(InputStateTest, MouseMovesButtonsAndWheel)
     EXPECT_TRUE(Step().empty());
 }
 
-TEST_F(InputStateTest, JoystickStickThresholdsButtonsAndPointOfView)
+TEST_F(InputStateTest, JoystickStickThresholdsAndButtons)
 {
     const struct {
         int32_t x;
@@ -407,6 +407,8 @@ TEST_F(InputStateTest, JoystickStickThresholdsButtonsAndPointOfView)
     };
     const int j = 1;
     const int base = 256 + 32 * j;
+    source_.SetJoystick(j, JoystickRead{});
+    Start();  // the joystick is there when the mode is set
     for (const auto& c : cases) {
         JoystickRead r;
         r.x = c.x;
@@ -428,16 +430,17 @@ TEST_F(InputStateTest, JoystickStickThresholdsButtonsAndPointOfView)
 
     JoystickRead r;
     r.buttons = 0x1 | 0x8 | 0x8000 | 0x10000;  // bits past 16 are not buttons
-    r.pov = qvd::input::kPovLeft | qvd::input::kPovDown;
     source_.SetJoystick(j, r);
     Step();
     const uint8_t* k = state_.Keys();
     EXPECT_EQ(k[base + 4], 1);   // button 1
+    EXPECT_EQ(k[base + 5], 0);
     EXPECT_EQ(k[base + 7], 1);   // button 4
     EXPECT_EQ(k[base + 19], 1);  // button 16
     EXPECT_EQ(k[base + 20], 0);
-    EXPECT_EQ(k[base + 0], 1);   // point of view left
-    EXPECT_EQ(k[base + 3], 1);   // and down
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(k[base + n], 0) << n;  // the stick is centred
+    }
     state_.Joystick(j, &js);
     EXPECT_EQ(js.buttons, 0x8009u);
     EXPECT_EQ(js.x, 0);
@@ -451,6 +454,7 @@ TEST_F(InputStateTest, JoysticksLostUnpluggedAndOutOfRange)
     r.buttons = 0x3;
     source_.SetJoystick(0, r);
     source_.SetJoystick(7, r);
+    Start();
     Step();
     EXPECT_EQ(state_.Capabilities(), QVD_INPUT_KEYBOARD | QVD_INPUT_MOUSE | 0x4u | 0x200u);
     EXPECT_EQ(state_.Keys()[257], 1);
@@ -470,13 +474,23 @@ TEST_F(InputStateTest, JoysticksLostUnpluggedAndOutOfRange)
     Step();
     EXPECT_EQ(state_.Keys()[257], 1);
 
+    // Unplugged: the slot keeps its device and its bit, and reads as lost.
     source_.UnplugJoystick(7);
     Step();
-    EXPECT_EQ(state_.Capabilities() & 0x200u, 0u);
+    EXPECT_EQ(state_.Capabilities() & 0x200u, 0x200u);
     EXPECT_EQ(state_.Keys()[256 + 7 * 32 + 5], 0);
+    state_.Joystick(7, &js);
+    EXPECT_EQ(js.x, 0);
+    EXPECT_EQ(js.buttons, 0u);
+    EXPECT_EQ(js.oldX, 950);
+    EXPECT_EQ(js.oldButtons, 3u);
+    Step();
     state_.Joystick(7, &js);
     EXPECT_EQ(js.oldX, 0);
     EXPECT_EQ(js.oldButtons, 0u);
+    // Only the next set-up finds the devices anew.
+    Start();
+    EXPECT_EQ(state_.Capabilities() & 0x204u, 0x4u);
 
     js.x = 123;
     EXPECT_EQ(state_.Joystick(8, &js), &js);
@@ -485,6 +499,32 @@ TEST_F(InputStateTest, JoysticksLostUnpluggedAndOutOfRange)
     js.y = 5;
     state_.Joystick(0xFFFFFFFFu, &js);
     EXPECT_EQ(js.y, 0);
+}
+
+TEST_F(InputStateTest, AJoystickPluggedInAfterTheSetUpIsNotRead)
+{
+    JoystickRead r;
+    r.x = -1000;
+    r.y = 1000;
+    r.buttons = 0x1;
+    source_.SetJoystick(3, r);
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        EXPECT_EQ(state_.Capabilities(), QVD_INPUT_KEYBOARD | QVD_INPUT_MOUSE);
+        for (int n = 0; n < 32; ++n) {
+            EXPECT_EQ(state_.Keys()[256 + 3 * 32 + n], 0) << n;
+        }
+        QVD_JoystickState js;
+        state_.Joystick(3, &js);
+        EXPECT_EQ(js.x, 0);
+        EXPECT_EQ(js.buttons, 0u);
+    }
+    Start();
+    Step();
+    EXPECT_EQ(state_.Capabilities(), QVD_INPUT_KEYBOARD | QVD_INPUT_MOUSE | (QVD_INPUT_JOYSTICK1 << 3));
+    EXPECT_EQ(state_.Keys()[256 + 3 * 32 + 0], 1);
+    EXPECT_EQ(state_.Keys()[256 + 3 * 32 + 3], 1);
+    EXPECT_EQ(state_.Keys()[256 + 3 * 32 + 4], 1);
 }
 
 TEST_F(InputStateTest, TheClockCountsWholeMillisecondsAndCarriesTheRest)

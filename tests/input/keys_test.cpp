@@ -147,18 +147,65 @@ TEST(SdlKeyTable, RoundTripsAndCoversEveryNamedKey)
     }
 }
 
-TEST(SdlJoystick, AxisScaleAndHat)
+TEST(KeyCharacters, Utf8TextInTheCodePage)
+{
+    const struct {
+        const char* text;
+        uint16_t expected;
+    } cases[] = {
+        {"", 0},
+        {"a", 'a'},
+        {"ab", 'a' | ('b' << 8)},
+        {"abc", 'a' | ('b' << 8)},         // two at most
+        {"\xC3\xA4", 0xE4},                // a umlaut
+        {"\xC3\x9F", 0xDF},                // sharp s
+        {"\xE2\x82\xAC", 0x80},            // euro sign
+        {"\xE2\x80\x9E", 0x84},            // low double quote
+        {"\xC5\xB8", 0x9F},                // Y with diaeresis
+        {"\xC2\x81", 0},                   // a control character the code page has no byte for
+        {"\xD0\x96x", 'x'},                // a Cyrillic letter is left out
+        {"\xF0\x9F\x98\x80", 0},           // so is a character beyond the first plane
+        {"\xC3", 0},                       // a broken sequence
+        {"\x80q", 'q'},                     // a stray continuation byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qvd::input::CharactersOfUtf8(c.text), c.expected) << c.text;
+    }
+    EXPECT_EQ(qvd::input::CharactersOfUtf8(nullptr), 0);
+}
+
+TEST(KeyCharacters, KeysTheSystemGaveNoTextFor)
+{
+    uint8_t keys[512] = {};
+    using qvd::input::CharacterWithoutText;
+    EXPECT_EQ(CharacterWithoutText('z', keys, false), 'z');
+    EXPECT_EQ(CharacterWithoutText('z', keys, true), 0);
+    EXPECT_EQ(CharacterWithoutText(13, keys, true), 13);
+    EXPECT_EQ(CharacterWithoutText(0, keys, false), 0);
+    EXPECT_EQ(CharacterWithoutText(0xE4, keys, false), 0);
+    keys[42] = 1;
+    EXPECT_EQ(CharacterWithoutText('7', keys, false), 0);  // the layout's shifted 7 is unknown
+    EXPECT_EQ(CharacterWithoutText(8, keys, false), 8);
+    keys[42] = 0;
+    keys[157] = 1;
+    EXPECT_EQ(CharacterWithoutText('c', keys, false), 3);
+    EXPECT_EQ(CharacterWithoutText('1', keys, false), 0);
+    EXPECT_EQ(CharacterWithoutText(27, keys, false), 27);
+    keys[184] = 1;
+    EXPECT_EQ(CharacterWithoutText('c', keys, false), 0);
+    keys[157] = 0;
+    EXPECT_EQ(CharacterWithoutText('c', keys, false), 0);
+}
+
+TEST(SdlJoystick, AxisScale)
 {
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(32767), 1000);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(-32768), -1000);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(0), 0);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(29491), 900);
     EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(26214), 800);
-    EXPECT_EQ(qvd::platform::PovOfSdlHat(SDL_HAT_LEFTUP),
-              qvd::input::kPovLeft | qvd::input::kPovUp);
-    EXPECT_EQ(qvd::platform::PovOfSdlHat(SDL_HAT_CENTERED), 0);
-    EXPECT_EQ(qvd::platform::PovOfSdlHat(SDL_HAT_RIGHTDOWN),
-              qvd::input::kPovRight | qvd::input::kPovDown);
+    EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(26213), 799);
+    EXPECT_EQ(qvd::platform::JoystickAxisOfSdl(-26215), -800);
 }
 
 }  // namespace

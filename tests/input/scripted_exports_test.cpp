@@ -58,6 +58,10 @@ TEST_F(ScriptedExportsTest, MouseAndJoystickThroughTheExports)
     r.buttons = 1u << 15;
     script_.SetJoystick(2, r);
     QVD_UpdateInput();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x10u, 0u);  // plugged in after the mode was set
+    EXPECT_EQ(QVD_GetKeyState()[256 + 64 + 3], 0);
+    ASSERT_NE(QVD_ChangeVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
+    QVD_UpdateInput();
     int32_t x = 0;
     int32_t y = 0;
     EXPECT_EQ(QVD_GetMouseState(&x, &y), 4u);

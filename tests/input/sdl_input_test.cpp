@@ -12,6 +12,8 @@
 #include "core/window_system.h"
 #include "input/input_source.h"
 #include "library_fixture.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_input_keys.h"
 #include "vantrel_qvd.h"
 
 namespace {
@@ -62,6 +64,14 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
+    static void PushText(const char* text)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+
     static void PushButton(bool down, uint8_t button, int x, int y)
     {
         SDL_Event e{};
@@ -82,6 +92,7 @@ TEST_F(SdlInputTest, KeysDownAndUpWithModifiersAndCharacters)
     EXPECT_NE(QVD_GetInputCapabilities() & QVD_INPUT_KEYBOARD, 0u);
     PushKey(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
     PushKey(true, SDL_SCANCODE_A, SDLK_a);
+    PushText("A");  // the system's translation follows the key-down
     std::vector<QVD_Event> e = Update();
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].type, QVD_EVENT_KEYDOWN);
@@ -118,6 +129,95 @@ TEST_F(SdlInputTest, KeysDownAndUpWithModifiersAndCharacters)
     EXPECT_EQ(QVD_GetOldKeyState()[30], 1);
     EXPECT_EQ(QVD_GetKeyState()[200], 1);
     EXPECT_EQ(QVD_GetKeyModifiers(), 0u);
+}
+
+TEST_F(SdlInputTest, CharactersComeFromTheActiveLayout)
+{
+    // Presses as systems with other layouts report them: the key's position,
+    // the layout's unshifted key, and the text the layout gives.
+    const struct {
+        const char* name;
+        SDL_Scancode modifier;  // held during the press (UNKNOWN: none)
+        SDL_Keycode modifier_sym;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        const char* text;  // null: the system sends no text
+        uint16_t character;
+    } cases[] = {
+        {"German shift 7", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, SDL_SCANCODE_7, SDLK_7, "/", '/'},
+        {"German third level q", SDL_SCANCODE_RALT, SDLK_RALT, SDL_SCANCODE_Q, SDLK_q, "@", '@'},
+        {"German a umlaut", SDL_SCANCODE_UNKNOWN, 0, SDL_SCANCODE_APOSTROPHE, 0xE4, "\xC3\xA4", 0xE4},
+        {"German shift a umlaut", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, SDL_SCANCODE_APOSTROPHE, 0xE4, "\xC3\x84",
+         0xC4},
+        {"euro sign", SDL_SCANCODE_RALT, SDLK_RALT, SDL_SCANCODE_E, SDLK_e, "\xE2\x82\xAC", 0x80},
+        {"French a on the q key", SDL_SCANCODE_UNKNOWN, 0, SDL_SCANCODE_Q, SDLK_a, "a", 'a'},
+        {"dead key and a space", SDL_SCANCODE_UNKNOWN, 0, SDL_SCANCODE_GRAVE, SDLK_CARET, "^ ", '^' | (' ' << 8)},
+        {"ctrl with the layout's c", SDL_SCANCODE_LCTRL, SDLK_LCTRL, SDL_SCANCODE_J, SDLK_c, nullptr, 3},
+        {"return", SDL_SCANCODE_UNKNOWN, 0, SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, 13},
+        {"no text, plain key", SDL_SCANCODE_UNKNOWN, 0, SDL_SCANCODE_Y, SDLK_z, nullptr, 'z'},
+        {"no text, shifted key", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, SDL_SCANCODE_Y, SDLK_z, nullptr, 0},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.modifier != SDL_SCANCODE_UNKNOWN) {
+            PushKey(true, c.modifier, c.modifier_sym);
+        }
+        PushKey(true, c.scancode, c.sym);
+        if (c.text != nullptr) {
+            PushText(c.text);
+        }
+        std::vector<QVD_Event> e = Update();
+        const QVD_Event* press = nullptr;
+        for (const QVD_Event& event : e) {
+            if (event.type == QVD_EVENT_KEYDOWN) {
+                press = &event;
+            }
+        }
+        ASSERT_NE(press, nullptr);
+        EXPECT_EQ(press->scancode, qvd::platform::KeyCodeOfSdlScancode(c.scancode));
+        EXPECT_EQ(press->value1, c.character);
+        PushKey(false, c.scancode, c.sym);
+        if (c.modifier != SDL_SCANCODE_UNKNOWN) {
+            PushKey(false, c.modifier, c.modifier_sym);
+        }
+        Update();
+    }
+}
+
+TEST_F(SdlInputTest, AKeyDownWaitsForItsTextWhenReadInTheMiddleOfAPass)
+{
+    // The backend alone, fed as the pump feeds it (no library thread runs).
+    qvd::input::InputSource& backend = qvd::input::SdlInputSource();
+    qvd::input::KeyboardRead read{};
+    backend.ReadKeyboard(read);  // whatever earlier tests left
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.scancode = SDL_SCANCODE_K;
+    down.key.keysym.sym = SDLK_k;
+    qvd::platform::SdlInputHandleEvent(down);
+    ASSERT_EQ(backend.ReadKeyboard(read), qvd::input::ReadResult::kOk);
+    EXPECT_EQ(read.count, 0);
+    EXPECT_EQ(read.keys[37], 1);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "\xC3\xB1", sizeof(text.text.text));
+    qvd::platform::SdlInputHandleEvent(text);
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    qvd::platform::SdlInputHandleEvent(up);
+    qvd::platform::SdlInputHandleEvent(text);  // after the key-up: belongs to nothing
+    ASSERT_EQ(backend.ReadKeyboard(read), qvd::input::ReadResult::kOk);
+    ASSERT_EQ(read.count, 2);
+    EXPECT_EQ(read.records[0].code, 37);
+    EXPECT_EQ(read.records[0].down, 1);
+    EXPECT_EQ(read.records[0].has_text, 1);
+    EXPECT_EQ(read.records[0].text, 0xF1);
+    EXPECT_EQ(read.records[1].down, 0);
+    EXPECT_EQ(read.records[1].has_text, 0);
+    EXPECT_EQ(read.records[1].text, 0);
+    const uint8_t none[512] = {};
+    EXPECT_EQ(backend.Character(read.records[0], none, false), 0xF1);
 }
 
 TEST_F(SdlInputTest, MouseButtonsWheelAndPosition)
@@ -169,12 +269,41 @@ TEST_F(SdlInputTest, MouseButtonsWheelAndPosition)
     EXPECT_EQ(e[0].value3, -120);
 }
 
-TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
+TEST_F(SdlInputTest, AGamepadPluggedInWhileRunningWaitsForTheNextMode)
 {
     Open();
     EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+    // The test's own hold on the joysticks keeps the virtual device over the mode change.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* js = SDL_JoystickOpen(index);
+    ASSERT_NE(js, nullptr);
+    SDL_JoystickSetVirtualButton(js, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(js, 0, 32767);
+    for (int i = 0; i < 3; ++i) {
+        Update();
+        EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+        EXPECT_EQ(QVD_GetKeyState()[256 + 4], 0);
+        EXPECT_EQ(QVD_GetKeyState()[257], 0);
+    }
+    ASSERT_NE(QVD_ChangeVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
+    EXPECT_EQ(QVD_GetKeyState()[256 + 4], 1);
+    EXPECT_EQ(QVD_GetKeyState()[257], 1);
+    SDL_JoystickClose(js);
+    QVD_Quit();
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST_F(SdlInputTest, AVirtualGamepadsStickButtonsAndNoHat)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    Open();
     Update();
     EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
 
@@ -184,12 +313,12 @@ TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
     SDL_JoystickSetVirtualAxis(js, 1, 0);
     SDL_JoystickSetVirtualButton(js, 3, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(js, 15, SDL_PRESSED);
-    SDL_JoystickSetVirtualHat(js, 0, SDL_HAT_UP);
+    SDL_JoystickSetVirtualHat(js, 0, SDL_HAT_UP | SDL_HAT_LEFT);
     Update();
     const uint8_t* k = QVD_GetKeyState();
-    EXPECT_EQ(k[256], 0);
+    EXPECT_EQ(k[256], 0);  // the hat is not a direction
     EXPECT_EQ(k[257], 1);
-    EXPECT_EQ(k[258], 1);  // from the point of view
+    EXPECT_EQ(k[258], 0);
     EXPECT_EQ(k[259], 0);
     EXPECT_EQ(k[263], 1);  // button 4
     EXPECT_EQ(k[275], 1);  // button 16
@@ -210,14 +339,31 @@ TEST_F(SdlInputTest, AVirtualGamepadPluggedInWhileRunning)
     EXPECT_EQ(state.oldX, 900);
     EXPECT_EQ(state.y, -1000);
 
+    // Unplugged: the slot stays, read as lost, with nothing held.
     SDL_JoystickClose(js);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
     Update();
-    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, 0u);
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
     EXPECT_EQ(QVD_GetKeyState()[258], 0);
     EXPECT_EQ(QVD_GetKeyState()[263], 0);
     QVD_GetJoystickState(0, &state);
     EXPECT_EQ(state.y, 0);
+    EXPECT_EQ(state.buttons, 0u);
+
+    // Plugged in again, the same kind of device takes its slot back.
+    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
+    ASSERT_GE(again, 0) << SDL_GetError();
+    Update();
+    js = SDL_JoystickOpen(again);
+    ASSERT_NE(js, nullptr);
+    SDL_JoystickSetVirtualButton(js, 1, SDL_PRESSED);
+    Update();
+    EXPECT_EQ(QVD_GetInputCapabilities() & 0x3FCu, QVD_INPUT_JOYSTICK1);
+    EXPECT_EQ(QVD_GetKeyState()[256 + 5], 1);
+    SDL_JoystickClose(js);
+    QVD_Quit();
+    SDL_JoystickDetachVirtual(again);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 TEST_F(SdlInputTest, GamepadsTakeTheFirstSlotsAndDevicesWithoutAxesNone)

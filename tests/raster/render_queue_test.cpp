@@ -2,6 +2,7 @@
 // frame exports (clear, render target, render state).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -344,6 +345,61 @@ TEST_F(RenderFixture, AQueuedRenderTargetCountsAsAQueuedTexture)
     QVD_SetRenderTarget(nullptr);
     qvd::render::FlushIfTextureQueued(target.handle());
     EXPECT_TRUE(Queue().Batches().empty());
+}
+
+TEST_F(RenderFixture, FreeingATargetLeftBoundByAnEarlierFlushDrawsWhatStillGoesThereFirst)
+{
+    // A flush leaves the target bound on the device; drawing queued after it
+    // and before the switch back to the screen goes into that target, though
+    // no queued batch names it.
+    TestTexture target(8, 8, 0u);
+    QVD_SetRenderState(QVD_RenderState{0, 0, QVD_CMP_ALWAYS, 0});
+    QVD_SetRenderTarget(target.handle());
+    QVD_ResetClipRect();
+    QVD_DrawRect({0, 0, 2, 2}, 0xFF0000FFu);
+    qvd::render::FlushFrame();
+    ASSERT_EQ(target.at(1, 1), 0xFF0000FFu);
+    QVD_DrawRect({4, 4, 2, 2}, 0xFF00FF00u);
+    QVD_SetRenderTarget(nullptr);
+    QVD_ResetClipRect();
+    QVD_DrawRect({10, 10, 2, 2}, 0xFFFF0000u);
+    EXPECT_TRUE(Queue().IsTextureQueued(target.handle()));
+
+    qvd::render::FlushIfTextureQueued(target.handle());  // what freeing the texture does first
+    EXPECT_TRUE(Queue().Batches().empty());
+    EXPECT_EQ(target.at(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(target.at(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(target.at(6, 6), 0u);
+    EXPECT_EQ(target.at(3, 3), 0u);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
+    EXPECT_EQ(Queue().BoundTarget(), nullptr);
+
+    // The texture's memory is gone now (marked here): later frames never touch it.
+    std::fill(target.pixels.begin(), target.pixels.end(), 0x5A5A5A5Au);
+    QVD_DrawRect({0, 0, 8, 8}, 0xFF123456u);
+    qvd::render::FlushFrame();
+    EXPECT_EQ(std::count(target.pixels.begin(), target.pixels.end(), 0x5A5A5A5Au), 64);
+    EXPECT_EQ(Pixel(0, 0), 0xFF123456u);
+    EXPECT_EQ(Pixel(7, 7), 0xFF123456u);
+}
+
+TEST_F(RenderFixture, FreeingATargetLeftBoundWithNothingQueuedForItOnlyUnbindsIt)
+{
+    TestTexture target(8, 8, 0u), other(4, 4, 0xFFFFFFFFu);
+    QVD_SetRenderTarget(target.handle());
+    QVD_DrawRect({0, 0, 1, 1}, 0xFF0000FFu);
+    qvd::render::FlushFrame();
+    ASSERT_EQ(Queue().BoundTarget(), target.handle());
+    QVD_SetRenderTarget(nullptr);
+    QVD_ResetClipRect();
+    Quad(other.handle(), 0, 0);
+    const uint32_t flushes = Queue().FlushCount();
+    qvd::render::FlushIfTextureQueued(target.handle());
+    EXPECT_EQ(Queue().FlushCount(), flushes);  // the queue draws only on the screen
+    EXPECT_EQ(Queue().Batches().size(), 2u);
+    EXPECT_EQ(Queue().BoundTarget(), nullptr);
+    EXPECT_EQ(QVD_CurrentRenderTarget(), nullptr);
 }
 
 TEST(RenderQueueStandalone, FlushWithoutADeviceOnlyEmptiesTheQueue)

@@ -1,7 +1,9 @@
 // The game's sound effects through the channels of the sound system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "Exception.h"
 #include "game_sound_fixture.h"
@@ -335,6 +337,36 @@ TEST_F(SfxStartUp, DeviceOutputOnTheDummyDriverStarts)
     UpdateMusic();
     EXPECT_EQ(GetMusicState().currentTrack, 12);
     EXPECT_TRUE(Info(64).playing);
+    EXPECT_TRUE(Info(64).isStream);
+}
+
+// A machine without a sound device (here: a driver that does not exist)
+// starts silently: one console line, no fatal stop, and the game's sound
+// calls work as with a device.
+TEST_F(SfxStartUp, NoSoundDeviceRunsSilentlyWithOneConsoleLine)
+{
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no_such_sound_driver", 1);
+    testing::internal::CaptureStdout();
+    InitSound(); // a fatal stop would throw here
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (old) {
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    ASSERT_NE(SoundSystem(), nullptr);
+    EXPECT_EQ(out.rfind("No sound device could be opened (", 0), 0u) << out;
+    EXPECT_NE(out.find("): running without sound.\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_GT(SoundSystem()->outputRate(), 0);
+    UpdateSfxVolumes();
+    PlaySfxOnSlot(0, SfxRauschen, 0, 255);
+    EXPECT_TRUE(Info(0).playing);
+    PlayMusic(12, 1024, 1024, 0);
+    UpdateMusic();
+    EXPECT_EQ(GetMusicState().currentTrack, 12);
     EXPECT_TRUE(Info(64).isStream);
 }
 

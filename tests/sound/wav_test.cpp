@@ -164,6 +164,32 @@ std::vector<BadCase> BadCases()
     }
     {
         auto b = GoodFile();
+        b.resize(12); // right after the RIFF header, before any chunk
+        v.push_back({"cut after the header", b, snd::ErrFileEof, 0, false});
+    }
+    {
+        auto b = GoodFile();
+        b.resize(36); // between the fmt chunk and the data chunk
+        v.push_back({"cut between chunks", b, snd::ErrFileEof, 0, false});
+    }
+    {
+        wavfix::Spec s;
+        s.samples = std::vector<double>(4, 0.5);
+        s.before = {{"LIST", {1, 2, 3, 4}, true}};
+        auto b = wavfix::Build(s);
+        b.resize(36 + 8 + 4); // after the fmt chunk and a whole LIST chunk
+        v.push_back({"cut after a list chunk", b, snd::ErrFileEof, 0, false});
+    }
+    {
+        // the RIFF size says the file ends there: a file without data, not a cut one
+        auto b = GoodFile();
+        b.resize(36);
+        b[4] = 28;
+        b[5] = b[6] = b[7] = 0;
+        v.push_back({"no data chunk", b, snd::ErrFileBad, 0, false});
+    }
+    {
+        auto b = GoodFile();
         b.resize(40); // right after the data chunk's id
         v.push_back({"cut in data header", b, snd::ErrFileEof, 0, false});
     }
@@ -316,9 +342,14 @@ TEST(Wav, EveryPrefixOfAFileIsSafe)
     for (size_t n = 0; n <= full.size(); ++n) {
         std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<long>(n));
         Info info;
-        if (ParseBytes(part, &info) == snd::Ok) {
+        const snd::Result r = ParseBytes(part, &info);
+        if (r == snd::Ok) {
             EXPECT_LE(info.dataOffset + info.dataBytes, part.size()) << n;
             EXPECT_LE(info.frames, 10u);
+        } else {
+            // Wherever the cut falls, inside a chunk or between two, the
+            // file reads as cut short.
+            EXPECT_EQ(r, snd::ErrFileEof) << n;
         }
     }
 }

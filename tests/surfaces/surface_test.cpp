@@ -242,6 +242,36 @@ TEST(SurfaceConvert, SameFormatFlagsAndNoKeyLeavesTheSurfaceUntouched)
     EXPECT_EQ(s->pixels, before);
 }
 
+TEST(SurfaceConvert, AskingForTheClearAtCreationIsStillNothingToDo)
+{
+    // A P8 surface with two equal palette entries: a conversion would match
+    // every pixel again and move index 0 to the later entry.
+    SurfaceHolder p8{QVD_CreateSurface(2, 1, QVD_FORMAT_P8, 0)};
+    p8->palette->AddColor(0xFF112233);
+    p8->palette->AddColor(0xFF112233);
+    SetPixelAt(p8.s, 0, 0, 0);
+    SetPixelAt(p8.s, 1, 0, 1);
+    void* before = p8->pixels;
+    p8->Convert(QVD_FORMAT_P8, QVD_SURFACE_CLEAR, 0);
+    EXPECT_EQ(p8->pixels, before);
+    EXPECT_EQ(p8->flags, QVD_SURFACE_SURFACE);
+    EXPECT_EQ(PixelAt(p8.s, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(p8.s, 1, 0), 1u);
+
+    SurfaceHolder d3d{QVD_CreateSurface(2, 2, QVD_FORMAT_A8R8G8B8, QVD_SURFACE_D3D | QVD_SURFACE_CLEAR)};
+    ASSERT_EQ(d3d->flags, QVD_SURFACE_SURFACE | QVD_SURFACE_D3D);
+    void* object = d3d->object;
+    d3d->Convert(QVD_FORMAT_A8R8G8B8, QVD_SURFACE_D3D | QVD_SURFACE_CLEAR, 0);
+    EXPECT_EQ(d3d->object, object);
+    d3d->Convert(QVD_FORMAT_A8R8G8B8, QVD_SURFACE_SURFACE | QVD_SURFACE_D3D, 0);
+    EXPECT_EQ(d3d->object, object);
+    // A flag the surface does not have is work to do: here, heap pixels.
+    d3d->Convert(QVD_FORMAT_A8R8G8B8, QVD_SURFACE_CLEAR, 0);
+    EXPECT_EQ(d3d->object, nullptr);
+    EXPECT_EQ(d3d->flags, QVD_SURFACE_SURFACE);
+    EXPECT_EQ(PixelAt(d3d.s, 1, 1), 0xFF000000u);
+}
+
 TEST(SurfaceConvert, KeyedConversionClearsAlphaOfKeyPixelsOnly)
 {
     SurfaceHolder s{QVD_CreateSurface(2, 1, QVD_FORMAT_X8R8G8B8, 0)};

@@ -1,5 +1,13 @@
 #include "level_run_fixture.h"
 #include "math/random.h"
+#include "levelrun/level3_tweak.h"
+#include "banks/sprite_bank.h"
+#include "render/render_passes.h"
+#include "levelrun/game_tweak.h"
+#include "levelrun/level_tweak.h"
+#include "save/options.h"
+#include "sound/music.h"
+#include "sound/sfx.h"
 
 namespace {
 
@@ -119,11 +127,12 @@ TEST_F(LevelRunFlow, SetUpOrderSeedsTheGeneratorsBeforeTheStars)
     Run(0);
     const std::vector<std::string> setup = Between(trace, "RestartSetUp", 1);
     const std::vector<std::string> expected = {
-        "ResetStreamedFrameRequests", "ResetRandomGenerators", "InitStars", "ResetSoundForLevel", "ClearDrawLists",
+        "ResetStreamedFrameRequests", "ResetRandomGenerators", "InitStars", "ResetSoundForLevel(0)", "ClearDrawLists",
         "ResetRandomGenerators", "ResetShotPool",
-        "ResetObjects", "InitPlayer", "LevelResetTo", "InitWaterLevel", "ResumeLevelMusic", "LevelPreSpawn",
-        "InitPod", "InitPad(upper)", "InitPad(lower)", "ResetBlasts", "ParticlesReset", "SectionBanksEnter",
-        "ResetStreamedFrameCopies", "CopyStreamedFrames", "SyncInput", "Frame"};
+        "ResetObjects", "InitPlayer", "LevelResetTo(0)", "InitWaterLevel", "ResumeLevelMusic", "LevelPreSpawn",
+        "InitPod", "InitPad(upper)", "InitPad(lower)", "ResetBlasts", "ParticlesReset", "BgOffsets(0,0,0,0)",
+        "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames", "BackgroundLightness(255)",
+        "SyncInput", "Frame"};
     ASSERT_GE(setup.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(setup.begin(), setup.begin() + expected.size()), expected);
 }
@@ -256,7 +265,7 @@ TEST_F(LevelRunFlow, PageKeysRestartAtTheShipWithoutTheAfterLoop)
     EXPECT_EQ(starts[0], 5000 - 120);
     // Page Down: restart x = ship x + 320, the scroll starts 120 px before it.
     EXPECT_GT(starts[1], starts[0] + 300 - 120);
-    EXPECT_EQ(Count(trace, "StopSfxChannelsExcept"), 1); // only at the very end
+    EXPECT_EQ(Count(trace, "StopSfxChannelsExcept(-1)"), 1); // only at the very end
     EXPECT_EQ(Count(trace, "StopAllSfxChannels"), 3);
 }
 
@@ -300,7 +309,7 @@ TEST_F(LevelRunFlow, EnterAfterTheBossIsDefeatedDoesNotPause)
     Run(0);
     EXPECT_EQ(PauseActive, 0);
     EXPECT_EQ(Count(trace, "PauseMenu"), 0);
-    EXPECT_EQ(Count(trace, "FadeOutMusic"), 0); // not faded once the boss is beaten
+    EXPECT_EQ(Count(trace, "FadeOutMusic(0,1024)"), 0); // not faded once the boss is beaten
 }
 
 TEST_F(LevelRunFlow, StageEndFadesOutAndClears)
@@ -337,23 +346,67 @@ TEST_F(LevelRunFlow, SelectLoopInTheDebugMenuRestarts)
     CurrentLoop = 0;
 }
 
-TEST_F(LevelRunFlow, MissingBg1bIsAFatalStop)
+TEST_F(LevelRunFlow, MissingBg1bFileStopsTheLevelLoad)
 {
     // Level 1 loads "bg1b" with its level list: without the file the load
     // stops (fatal error 0, sub-code 3) before anything is drawn.
     std::filesystem::remove(files_.prog() / "bg1b.spb");
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
     EXPECT_FATAL(Run(0), 0, 3);
+    SetCallTraceSink(nullptr);
+    EXPECT_EQ(Count(trace, "RestartSetUp"), 0);
+}
+
+// The set-up of level 1 requires "bg1b" among the loaded banks: when it is
+// not there by then the restart stops with fatal error 18 and the bank's
+// number. The banks are freed newest first, so "bg1b" cannot be unloaded
+// alone: its slot stops naming it in the logic step that ends the run with
+// a lost life, and names it again for the clean-up.
+TEST_F(LevelRunFlow, Bg1bGoneAtTheSetUpIsFatal18)
+{
+    g_script.assign(10, 0);
+    static SpriteBank* bg1b = nullptr;
+    bg1b = nullptr;
+    SetStepObserver([] {
+        if (StepCounter == 2) {
+            bg1b = &FindSpriteBank(BankId::bg1b);
+            bg1b->bankId = 9999;
+            Ship.dyingCounter = 140;
+            FadeLevel = 255; // the run ends at this frame's end test, before anything draws again
+        }
+    });
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    EXPECT_FATAL(Run(0), 18, BankId::bg1b);
+    SetCallTraceSink(nullptr);
+    SetStepObserver(nullptr);
+    ASSERT_NE(bg1b, nullptr);
+    bg1b->bankId = BankId::bg1b;
+    EXPECT_EQ(Count(trace, "RestartSetUp"), 2);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "ResetRandomGenerators"); // the step just before the bank check
 }
 
 TEST_F(LevelRunFlow, MissingFogFileIsAFatalStop)
 {
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
     EXPECT_FATAL(Run(1), 31, 1);
+    SetCallTraceSink(nullptr);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "LoadBankById"); // the load's last step before the fog file
 }
 
 TEST_F(LevelRunFlow, SoundOptionAboveThreeIsFatal21)
 {
     GameOptions.sfxVolume = 4;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
     EXPECT_FATAL(Run(0), 21, 0);
+    SetCallTraceSink(nullptr);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "ResetSoundForLevel(0)"); // the set-up's sound step
 }
 
 TEST_F(LevelRunFlow, ParallaxAtStartAndPerStep)
@@ -431,6 +484,199 @@ TEST_F(LevelRunFlow, GameOverEntersTheLoopAndLevelAsTheStage)
     EXPECT_STREQ(Highscores.stage[0], "3-2");
     EXPECT_STREQ(Highscores.name[0], "AAA");
     EXPECT_EQ(GetScoreDigitsValue(Highscores.score[0]), 10);
+}
+
+} // namespace
+
+namespace {
+
+// The trace with each run of frames folded into "Frames(n)": what is left
+// is the load, every set-up, every after-loop and the end of the run.
+std::vector<std::string> WithoutFrames(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> out;
+    int frames = 0;
+    bool inFrames = false;
+    for (const std::string& s : trace) {
+        const bool leaves = s.rfind("StopSfxChannelsExcept(", 0) == 0 || s == "RestartSetUp";
+        if (inFrames && !leaves) {
+            frames += s == "Frame";
+            continue;
+        }
+        if (inFrames) {
+            out.push_back("Frames(" + std::to_string(frames) + ")");
+            inFrames = false;
+        }
+        if (s == "Frame") {
+            inFrames = true;
+            frames = 1;
+            continue;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// A lost life on level 1: the load, the set-up from checkpoint 3, the
+// frames until the fade-out ends, the after-loop with its pause of
+// game.after_delay frames of music, the set-up again at the ship's
+// checkpoint, and the end of the run on Escape. The values: the scroll
+// start (120 px before the checkpoint), the parallax offsets, the
+// background lightness, the channel kept and the music's fade.
+TEST_F(LevelRunFlow, SetUpRestartAndAfterLoopWithTheirValues)
+{
+    GameTweak.after_delay = 15;
+    GameTweak.show_ltar = 1; // the title card at the load, the ready card after the lost life
+    LevelTweak.bg_speed2[0] = 256;
+    LevelTweak.bg_speed4_self[0] = 3;
+    g_script.assign(60, 0);
+    g_script[40] = ButtonEscape;
+    g_frameAction = [](uint32_t frame) {
+        if (frame == 4) {
+            Ship.dyingCounter = 140;
+            Ship.starBonus = 2000;
+        }
+    };
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    Run(0, 3);
+    SetCallTraceSink(nullptr);
+    // offsets at x 2880 px: 512 * (F >> 2) >> 7 = F, the second at half
+    // speed, the fourth with 3 per frame of the time to get there
+    const int32_t F1 = 2880 * 512, F2 = 1880 * 512;
+    auto offsets = [](int32_t f) {
+        return "BgOffsets(" + std::to_string(f) + "," + std::to_string(f / 2) + "," + std::to_string(f) + "," +
+               std::to_string(f + 3 * (f / 1408)) + ")";
+    };
+    auto setUp = [&](int32_t x, int32_t f, bool ready) {
+        std::vector<std::string> v{"RestartSetUp", "ResetStreamedFrameRequests", "ResetRandomGenerators",
+                                   "InitStars", "ResetSoundForLevel(" + std::to_string(x) + ")",
+                                   "ClearDrawLists", "ResetRandomGenerators", "ResetShotPool", "ResetObjects",
+                                   "InitPlayer", "LevelResetTo(" + std::to_string(x) + ")", "InitWaterLevel",
+                                   "ResumeLevelMusic", "LevelPreSpawn", "InitPod", "InitPad(upper)",
+                                   "InitPad(lower)", "ResetBlasts", "ParticlesReset", offsets(f),
+                                   "SectionBanksEnter", "ResetStreamedFrameCopies", "CopyStreamedFrames",
+                                   "BackgroundLightness(255)", "SyncInput"};
+        if (ready) {
+            v.insert(v.begin() + 1, "ReadyCard");
+        }
+        return v;
+    };
+    std::vector<std::string> afterLoop = {"StopSfxChannelsExcept(-1)", "FadeOutMusic(0,1024)", "HoldFrames"};
+    afterLoop.insert(afterLoop.end(), 15, "UpdateMusic");
+    afterLoop.push_back("SectionBanksReleaseTextures");
+    std::vector<std::string> expected = {"PlayLevel",    "LevelLoad",      "LevelBanksLoad", "LevelBanksLoad",
+                                         "LoadBankById", "LevelTitleCard", "SyncShownScore"};
+    auto append = [&](const std::vector<std::string>& v) { expected.insert(expected.end(), v.begin(), v.end()); };
+    append(setUp(2880, F1, false));
+    // fade-in at 8 a step for frames 0 .. 3 (down to 223), the death in
+    // frame 4, out at 16 a step: 255 at the end of frame 5
+    expected.push_back("Frames(6)");
+    append(afterLoop);
+    append(setUp(1880, F2, true));
+    expected.push_back("Frames(35)"); // frames 6 .. 39 and the Escape frame 40
+    append(afterLoop);
+    append({"UnloadBankById", "LevelBanksFree", "LevelBanksFree", "StopAllSfxChannels"});
+    EXPECT_EQ(WithoutFrames(trace), expected);
+}
+
+// What the set-up leaves for the first frame, at the start and after a
+// lost life: read when the first frame reads its input.
+TEST_F(LevelRunFlow, SetUpValuesAtTheStartAndAfterALostLife)
+{
+    struct Seen {
+        int32_t scrollXFine, cameraYFine, playerX, listenerX, section;
+        uint16_t fade, pauseFade, steps;
+        uint8_t lightness, pauseActive, bossPresent;
+        uint32_t grey;
+        int music, musicState;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    GameOptions.visibility = 1;
+    GameTweak.dark_background_lightness[0] = 161;
+    g_script.assign(60, 0);
+    g_script[40] = ButtonEscape;
+    g_frameAction = [](uint32_t frame) {
+        if (StepCounter == 0) {
+            seen.push_back({ActiveLevel.scrollXFine, ActiveLevel.cameraYFine, Ship.x >> 9, GetSfxState().listenerX,
+                            CurrentSection, FadeLevel, PauseFade, StepCounter, BackgroundLightness, PauseActive,
+                            BossPresent, BackgroundGrey, GetMusicState().currentTrack, GetMusicState().state});
+        }
+        if (frame == 4) {
+            Ship.dyingCounter = 140;
+            Ship.starBonus = 2000;
+            BossPresent = 1;
+            StageEndState = 0;
+        }
+    };
+    Run(0, 3);
+    ASSERT_EQ(seen.size(), 2u);
+    const int32_t starts[2] = {2880, 1880};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Seen& s = seen[size_t(i)];
+        EXPECT_EQ(s.scrollXFine, starts[i] * 512);
+        EXPECT_EQ(s.cameraYFine, 0);
+        EXPECT_EQ(s.playerX, starts[i] + 100);
+        EXPECT_EQ(s.listenerX, starts[i]);
+        EXPECT_EQ(s.section, 0);
+        EXPECT_EQ(s.fade, 255);
+        EXPECT_EQ(s.pauseFade, 0);
+        EXPECT_EQ(s.pauseActive, 0);
+        EXPECT_EQ(s.bossPresent, 0);
+        EXPECT_EQ(s.lightness, 161);
+        EXPECT_EQ(s.grey, 0xFFA1A1A1u);
+        // the level's stage track, playing (after the lost life too: the
+        // pause let the fade end, and the set-up started the track again)
+        EXPECT_EQ(s.music, 0);
+        EXPECT_EQ(s.musicState, MusicPlaying);
+    }
+    GameOptions.visibility = 0;
+}
+
+} // namespace
+
+namespace {
+
+// Level 3's set-up finds the darkness zone that holds the start: the first
+// of the five whose left and right ends (both inside) hold the scroll x.
+TEST_F(LevelRunFlow, Level3SetUpFindsTheDarknessZoneOfTheStart)
+{
+    spine_banks::WriteLevelBankFiles(files_.prog(), 2);
+    files_.Write(2, 20000, spine_levels::Checkpoints(1000, 9));
+    struct Case {
+        int32_t lx, rx; // the third zone; the start is at 1880 px
+        const char* want;
+    };
+    const Case cases[] = {
+        {1500, 1880, "DarknessZone(2,4096)"}, // the right end is inside
+        {1880, 2500, "DarknessZone(2,4096)"}, // the left end is inside
+        {1500, 1879, "DarknessZone(0,0)"}, // outside every zone: zone 0 and no darkness
+        {1881, 2500, "DarknessZone(0,0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        Level3Tweak.dunkelheit3_lx = c.lx;
+        Level3Tweak.dunkelheit3_rx = c.rx;
+        std::vector<std::string> trace;
+        SetCallTraceSink(&trace);
+        g_script = {};
+        Run(2, 2);
+        SetCallTraceSink(nullptr);
+        EXPECT_EQ(Count(trace, c.want), 1) << testing::PrintToString(trace);
+        EXPECT_EQ(Count(trace, "ResetSoundForLevel(1880)"), 1);
+    }
+    // a later zone that also holds the start does not count
+    Level3Tweak.dunkelheit3_lx = 1000;
+    Level3Tweak.dunkelheit3_rx = 3000;
+    Level3Tweak.dunkelheit5_lx = 1000;
+    Level3Tweak.dunkelheit5_rx = 3000;
+    std::vector<std::string> trace;
+    SetCallTraceSink(&trace);
+    Run(2, 2);
+    SetCallTraceSink(nullptr);
+    EXPECT_EQ(Count(trace, "DarknessZone(2,4096)"), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Exception.h"
+#include "input/input_recording.h"
 #include "input/input_script.h"
 #include "debug/debug_tweak.h"
 #include "tweak/tweak_set.h"
@@ -424,6 +425,63 @@ TEST_F(StartUpTest, ProgramEntersALevelStepsItAndQuitsOnEscape)
     }
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(files[0]), 12u * 4u);
+    InputRecordMode = InputModeOff;
+}
+
+} // namespace
+
+namespace {
+
+// A write at exit that fails is reported on the console and gives a
+// non-zero status; the other writes and the library's shutdown still
+// happen. The tests run as root, so a folder without write permission
+// would not stop a write: a file where the folder should be, or a folder
+// where the file should be, does.
+TEST_F(StartUpTest, RecordingThatCannotBeWrittenAtExitIsReported)
+{
+    InitInputRecordingAt(prog_.string(), {2026, 3, 7, 9, 5, 1});
+    uint32_t record = 0;
+    for (uint32_t m : {1u, 2u, 3u}) {
+        ExchangeInputRecord(m, &record);
+    }
+    const std::filesystem::path blocker = InputRecordingPath(); // a folder where the file goes
+    EXPECT_EQ(blocker, prog_ / "inputrec" / "inputrec(2026.3.7 9.5.1)");
+    std::filesystem::create_directory(blocker);
+    testing::internal::CaptureStdout();
+    const bool ok = ExitSequence();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_NE(out.find("Cannot write the input recording " + blocker.string() + "\n"), std::string::npos) << out;
+    EXPECT_EQ(trace_, (std::vector<std::string>{"FreePoolTextures", "CopyDebugMenuBack", "SaveTweakSets", "QVD_Quit"}));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "tweak" / "tweak.txt")); // the tweak files were still written
+    // The records are still pending: with the folder back they are written.
+    std::filesystem::remove(blocker);
+    EXPECT_TRUE(ExitSequence());
+    EXPECT_EQ(std::filesystem::file_size(InputRecordingPath()), 12u);
+    InputRecordMode = InputModeOff;
+}
+
+TEST_F(StartUpTest, SaveFileThatCannotBeReplacedIsReportedAndFailsTheExit)
+{
+    WritePalette(384);
+    std::filesystem::create_directory(prog_ / "zarn_savefile"); // cannot be renamed over
+    g_results = {Result(LevelGameOver), Result(LevelQuitProgram)};
+    testing::internal::CaptureStdout();
+    const int rc = ZarnMain(prog_.string());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("Cannot write the save file zarn_savefile\n"), std::string::npos) << out;
+    EXPECT_EQ(Count("WriteSaveFile"), 1);
+    EXPECT_EQ(Count("SaveTweakSets"), 1); // the exit went on
+    EXPECT_EQ(trace_.back(), "QVD_Quit");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "tweak" / "tweak.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(prog_ / "zarn_savefile"));
+    // The next run starts afresh: its own exit is clean.
+    std::filesystem::remove(prog_ / "zarn_savefile");
+    trace_.clear();
+    g_next = 0;
+    g_results = {Result(LevelQuitProgram)};
+    EXPECT_EQ(ZarnMain(prog_.string()), 0);
     InputRecordMode = InputModeOff;
 }
 
