@@ -54,6 +54,11 @@ struct GameModules {
     ModuleEntry<void(GameObject& object, uint32_t score)> awardObjectScore;
     ModuleEntry<void(GameObject& object, uint32_t score)> awardSoakScore;
     ModuleEntry<void(int32_t energy)> addToSoakMeter;
+    // Points straight to the score (the stage-clear tally's boss score).
+    ModuleEntry<void(uint32_t points, bool sound)> addScore;
+    // The one way anything hurts the ship (the debug tools' "Kafutsch"
+    // too); true when the hit counted.
+    ModuleEntry<bool()> hitPlayer;
     // The shot pass's side of the player's shots.
     ModuleEntry<PlayerShot*(PlayerShot* after, int32_t x, int32_t y, const ShotSpawn& spawn)> spawnPlayerShot;
     ModuleEntry<void(PlayerShot& shot)> killShot;

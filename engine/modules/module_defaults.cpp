@@ -43,6 +43,8 @@ void AddToSoakMeter_Stub(int32_t energy)
     }
     Ship.soakMeter = static_cast<int32_t>(m);
 }
+void AddScore_Stub(uint32_t points, bool) { AddScoreDigits(Ship.score, MakeScoreDigits(points)); }
+bool HitPlayer_Stub() { return false; }
 
 // A shot taken from the pool and linked behind `after`; nothing else of a
 // weapon's set-up.
@@ -171,6 +173,8 @@ constexpr GameModules kDefaults = {
     .awardObjectScore = {nullptr, AwardObjectScore_Stub},
     .awardSoakScore = {nullptr, AwardSoakScore_Stub},
     .addToSoakMeter = {nullptr, AddToSoakMeter_Stub},
+    .addScore = {nullptr, AddScore_Stub},
+    .hitPlayer = {nullptr, HitPlayer_Stub},
     .spawnPlayerShot = {nullptr, SpawnPlayerShot_Stub},
     .killShot = {"KillShot", KillShot_Stub},
     .killBeamChain = {"KillBeamChain", KillBeamChain_Stub},

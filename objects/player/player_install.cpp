@@ -26,6 +26,8 @@ void InstallPlayerModules(GameModules& m)
     m.awardObjectScore.fn = AwardObjectScoreEntry;
     m.awardSoakScore.fn = AwardSoakScoreEntry;
     m.addToSoakMeter.fn = AddToSoakMeter;
+    m.addScore.fn = AddScore;
+    m.hitPlayer.fn = HitPlayer;
     m.spawnPlayerShot.fn = SpawnPlayerShot;
     m.killShot.fn = KillShot;
     m.killBeamChain.fn = KillBeamChain;

@@ -268,3 +268,16 @@ TEST_F(PlayerTest, APowerUpSweepChangesWhatEachPressFires)
     Step(0);
     EXPECT_EQ(Count(trace_, "SpawnPlayerShot(3,"), 1);
 }
+
+TEST_F(PlayerTest, TheEngineReachesTheScoreAndTheHitThroughTheModuleTable)
+{
+    StartAt(1000);
+    Modules.addScore(15000, true);
+    EXPECT_EQ(Score(), 15000);
+    EXPECT_EQ(Ship.lives, 4); // the 10,000 threshold
+    EXPECT_TRUE(Modules.hitPlayer());
+    EXPECT_EQ(Ship.dyingCounter, 1);
+    EXPECT_FALSE(Modules.hitPlayer());
+    Modules.addScore(100, true); // nothing while dying
+    EXPECT_EQ(Score(), 15000);
+}
