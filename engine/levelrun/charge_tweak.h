@@ -9,14 +9,14 @@
 struct BeamAufladTweakVars {
     std::array<int32_t, 3> min_force; // class limits, ascending
     int32_t max_force;
-    std::array<int32_t, 3> speed;     // by particle class
-    std::array<int32_t, 4> dx;        // centre offset by pod level
+    std::array<int32_t, 3> speed; // by particle class
+    std::array<int32_t, 4> dx;    // centre offset by pod level
     int32_t angle_range;
     int32_t dist;
-    int32_t dist_rand;                // at least 1
+    int32_t dist_rand; // at least 1
     int32_t plus_dist;
     int32_t add_speed;
-    int32_t start_time;               // steps of holding before the particles start
+    int32_t start_time; // steps of holding before the particles start
 };
 
 struct PodAufladTweakVars {

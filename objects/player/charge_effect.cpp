@@ -22,7 +22,7 @@ namespace {
 struct ChargeGroup {
     const int32_t* minForce; // 3
     int32_t maxForce;
-    const int32_t* speed;    // 3
+    const int32_t* speed; // 3
     int32_t angleRange;
     int32_t dist;
     int32_t distRand;
@@ -34,12 +34,12 @@ ChargeGroup GroupOf(uint8_t group)
 {
     if (group == kChargeBeam) {
         const BeamAufladTweakVars& t = BeamAufladTweak;
-        return {t.min_force.data(), t.max_force, t.speed.data(), t.angle_range, t.dist, t.dist_rand, t.plus_dist,
-                t.add_speed};
+        return {t.min_force.data(), t.max_force, t.speed.data(), t.angle_range, t.dist,
+                t.dist_rand,        t.plus_dist, t.add_speed};
     }
     const PodAufladTweakVars& t = group == kChargePod ? PodAufladTweak : PodAuflad2Tweak;
-    return {t.min_force.data(), t.max_force, t.speed.data(), t.angle_range, t.dist, t.dist_rand, t.plus_dist,
-            t.add_speed};
+    return {t.min_force.data(), t.max_force, t.speed.data(), t.angle_range, t.dist,
+            t.dist_rand,        t.plus_dist, t.add_speed};
 }
 
 // The effect's own generator: each random draw takes the seed, then
@@ -92,13 +92,13 @@ const uint8_t* ChargeFadeCurve()
     return g_fadeCurve;
 }
 
-void DrawNothing(Drawable&) {}
+void DrawNothing(Drawable&) { }
 
 void CreateChargeEffect(ChargeEffect& e, uint8_t group, int32_t centreX, int32_t centreY, uint32_t colourA,
                         uint32_t seedParameter)
 {
     ChargeFadeCurve();
-    const int slot = 0; // the permanent "standard" bank
+    const int slot = 0;                                                      // the permanent "standard" bank
     const Animation* anim = FindAnimation(SpriteBanks[slot], "beam_auflad"); // fatal error 19 when missing
     static_cast<Drawable&>(e) = Drawable{};
     e.bankSlot = slot;

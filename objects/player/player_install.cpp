@@ -10,7 +10,10 @@ namespace {
 
 void AwardObjectScoreEntry(GameObject&, uint32_t points) { AwardObjectScore(points); }
 void AwardSoakScoreEntry(GameObject&, uint32_t points) { AwardSoakScore(points); }
-void HypershotHitEntry(PlayerShot& shot, GameObject& object, uint8_t layer) { Hypershot_HitEnemy(shot, &object, layer); }
+void HypershotHitEntry(PlayerShot& shot, GameObject& object, uint8_t layer)
+{
+    Hypershot_HitEnemy(shot, &object, layer);
+}
 
 } // namespace
 

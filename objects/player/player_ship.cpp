@@ -149,7 +149,8 @@ void DockPod(const Player& p)
     const int32_t span = pod.height - 56;
     const bool backMatch = Matches(back[0], podX + p.width - 35, podY + 28, span) ||
                            Matches(back[1], podX + p.width - 35, podY + 28, span);
-    const bool frontMatch = Matches(front[0], podX + 7, podY + 28, span) || Matches(front[1], podX + 7, podY + 28, span);
+    const bool frontMatch =
+        Matches(front[0], podX + 7, podY + 28, span) || Matches(front[1], podX + 7, podY + 28, span);
     if (backMatch) {
         TraceCall("AttachPod(back)");
         AttachPod_Stub(false);
@@ -206,9 +207,11 @@ void WallBlink(Player& p)
         }
     }
     if (p.wallContact > 0) {
-        p.wallBlinkSpeed = std::min(p.wallBlinkSpeed + PlayerTweak.wall_hit_blink_accel, PlayerTweak.wall_hit_blink_max_speed);
+        p.wallBlinkSpeed =
+            std::min(p.wallBlinkSpeed + PlayerTweak.wall_hit_blink_accel, PlayerTweak.wall_hit_blink_max_speed);
     } else {
-        p.wallBlinkSpeed = std::max(p.wallBlinkSpeed - PlayerTweak.wall_hit_blink_accel, PlayerTweak.wall_hit_blink_speed);
+        p.wallBlinkSpeed =
+            std::max(p.wallBlinkSpeed - PlayerTweak.wall_hit_blink_accel, PlayerTweak.wall_hit_blink_speed);
     }
 }
 
@@ -371,8 +374,8 @@ void ControlPlayer()
     const uint32_t held = Input.stepMask;
     const uint32_t pressed = Input.stepPressed;
     // 1, 2. soak regeneration, move with the scroll
-    p.soakMeter = static_cast<int32_t>(std::min<int64_t>(int64_t(p.soakMeter) + PlayerTweak.soak_regenerate,
-                                                         PlayerTweak.soak_max));
+    p.soakMeter = static_cast<int32_t>(
+        std::min<int64_t>(int64_t(p.soakMeter) + PlayerTweak.soak_regenerate, PlayerTweak.soak_max));
     MoveWithScroll();
     // 3. the soak switch
     if (PodExists() && IsOnScreen(PodRecord) && p.soakMeter > 0 && !p.soaking && (pressed & kSoakEdges)) {
@@ -545,7 +548,8 @@ void UpdatePlayerExplosion()
     }
     p.explosionTimer = static_cast<uint16_t>(timer);
     p.colourA = 0;
-    uint32_t flicker = uint32_t(p.explosionFlicker) + static_cast<uint32_t>(std::max(wait + 2 * (30 - p.dyingCounter), 0));
+    uint32_t flicker =
+        uint32_t(p.explosionFlicker) + static_cast<uint32_t>(std::max(wait + 2 * (30 - p.dyingCounter), 0));
     while (flicker > 511) {
         flicker -= 512;
         p.colourA = 0xFFFF8080u;

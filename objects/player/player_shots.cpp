@@ -149,7 +149,8 @@ void DrawAt(Drawable& r, const int16_t (&offsets)[N][2], int count, bool core)
 
 constexpr int16_t kHypershotDraws[2][2] = {{0, 0}, {0, 21}};
 constexpr int16_t kBeamDraws[2][2] = {{0, 0}, {0, 17}};
-constexpr int16_t kHyperbeamDraws[8][2] = {{0, 0}, {0, 96}, {64, 0}, {64, 96}, {129, 0}, {129, 96}, {193, 0}, {193, 96}};
+constexpr int16_t kHyperbeamDraws[8][2] = {{0, 0},   {0, 96},   {64, 0},  {64, 96},
+                                           {129, 0}, {129, 96}, {193, 0}, {193, 96}};
 
 void Hypershot_DrawA(Drawable& r) { DrawAt(r, kHypershotDraws, 2, false); }
 void Hypershot_DrawB(Drawable& r) { DrawAt(r, kHypershotDraws, 2, true); }
@@ -420,7 +421,8 @@ void Rocket_Update(PlayerShot& shot)
     } else {
         const WeaponsTweakVars& t = WeaponsTweak;
         shot.dx = Narrow(std::min<int64_t>(int64_t(shot.dx) + t.rocket_x_accel, t.rocket_x_max_speed));
-        shot.dy = SteerAxis(shot.dy, w.steering, t.rocket_y_brake_mult[L], t.rocket_y_accel[L], t.rocket_y_max_speed[L]);
+        shot.dy =
+            SteerAxis(shot.dy, w.steering, t.rocket_y_brake_mult[L], t.rocket_y_accel[L], t.rocket_y_max_speed[L]);
         if (--w.retargetCountdown == 0) {
             w.retargetCountdown = static_cast<uint8_t>(t.rocket_target_lock_time);
             w.steering = SeekTarget(shot, false, t.rocket_y_max_speed[L] / 2, t.rocket_anvisierbereich[L]);

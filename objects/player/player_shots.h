@@ -38,7 +38,7 @@ constexpr int kWeaponRowCount = 29;
 struct WeaponType {
     const char* name; // animation of the shot
     uint8_t kind;
-    uint8_t blended;  // 1: the blended draw list only
+    uint8_t blended; // 1: the blended draw list only
     ShotUpdateFn init;
     ShotUpdateFn update;
 };
@@ -69,17 +69,17 @@ void Hypershot_HitEnemy(PlayerShot& shot, GameObject* object, uint8_t depthLayer
 void Beam_HitEnemy(PlayerShot& shot, GameObject& object);
 
 // The shot work areas by row.
-struct BeamWork {          // rows 3..6
+struct BeamWork { // rows 3..6
     uint8_t delay;
     uint8_t segmentNumber;
     uint8_t segmentsSpawned; // hyperbeam head
 };
-struct SteeringWork {      // rows 21..24
-    uint8_t startCountdown;  // rockets: steps of the start phase left; bombs: age
+struct SteeringWork {       // rows 21..24
+    uint8_t startCountdown; // rockets: steps of the start phase left; bombs: age
     uint8_t retargetCountdown;
-    uint8_t steering;        // 0 level, 1 toward +axis, 2 toward -axis
+    uint8_t steering; // 0 level, 1 toward +axis, 2 toward -axis
 };
-struct ExploWork {         // rows 25, 26
+struct ExploWork { // rows 25, 26
     uint16_t accumulator;
 };
 static_assert(sizeof(BeamWork) <= sizeof(PlayerShot::work));

@@ -10,7 +10,9 @@ std::vector<uint8_t> SlowFadeCurve()
 {
     std::vector<int> units;
     for (int i = 0; i < 1024; ++i) {
-        int64_t w = i < 384 ? int64_t(i) * i * 255 / 147456 : i < 640 ? 255 : int64_t(1024 - i) * (1024 - i) * 255 / 147456;
+        int64_t w = i < 384   ? int64_t(i) * i * 255 / 147456
+                    : i < 640 ? 255
+                              : int64_t(1024 - i) * (1024 - i) * 255 / 147456;
         for (int64_t k = 0; k < w; ++k) {
             units.push_back(i);
         }
@@ -148,8 +150,9 @@ TEST_F(PlayerTest, TheChargeSoundStartsAtItsTimeAndFadesAfterTheRelease)
     Steps(3, ButtonA);
     trace_.clear();
     Steps(6, 0);
-    EXPECT_EQ(Trace("UpdateSfxSlot("), (std::vector<std::string>{"UpdateSfxSlot(0,1152,199)", "UpdateSfxSlot(0,1152,144)",
-                                                                  "UpdateSfxSlot(0,1152,89)", "UpdateSfxSlot(0,1152,34)"}));
+    EXPECT_EQ(Trace("UpdateSfxSlot("),
+              (std::vector<std::string>{"UpdateSfxSlot(0,1152,199)", "UpdateSfxSlot(0,1152,144)",
+                                        "UpdateSfxSlot(0,1152,89)", "UpdateSfxSlot(0,1152,34)"}));
     EXPECT_EQ(Trace("StopSfxSlot("), (std::vector<std::string>{"StopSfxSlot(0)"}));
     EXPECT_EQ(Ship.chargeSoundSlot, -1);
     EXPECT_EQ(Ship.chargeSoundVolume, 0);

@@ -122,7 +122,10 @@ inline zarn_writers::SpbBank ShotBank()
                      {"beam_auflad", 4, 8, 8, 0xFFCF},
                      {"bullet", 8, 16, 16}});
 }
-inline zarn_writers::SpbBank ExplosionBank() { return MakeBank({{"explo", 20, 64, 64, 0xFFA4}, {"explo_mid", 20, 48, 48}, {"hit", 8, 32, 32}}); }
+inline zarn_writers::SpbBank ExplosionBank()
+{
+    return MakeBank({{"explo", 20, 64, 64, 0xFFA4}, {"explo_mid", 20, 48, 48}, {"hit", 8, 32, 32}});
+}
 // The ship's bank is streamed: the frame it shows is copied to its texture.
 inline zarn_writers::SpbBank ShipBank()
 {
@@ -206,7 +209,8 @@ inline void SetTuningFixture()
 
 inline int Count(const std::vector<std::string>& v, const std::string& prefix)
 {
-    return static_cast<int>(std::count_if(v.begin(), v.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(v.begin(), v.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
 inline std::vector<std::string> WithPrefix(const std::vector<std::string>& v, const std::string& prefix)
@@ -304,13 +308,13 @@ protected:
     FatalHandler previousFatal_ = nullptr;
 };
 
-#define EXPECT_FATAL(statement, code_, sub_)                                  \
-    do {                                                                      \
-        try {                                                                 \
-            statement;                                                        \
-            ADD_FAILURE() << "no fatal error";                                \
-        } catch (const FatalError& e) {                                       \
-            EXPECT_EQ(e.code, code_);                                         \
-            EXPECT_EQ(e.sub, sub_);                                           \
-        }                                                                     \
+#define EXPECT_FATAL(statement, code_, sub_)                                                                           \
+    do {                                                                                                               \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+            ADD_FAILURE() << "no fatal error";                                                                         \
+        } catch (const FatalError& e) {                                                                                \
+            EXPECT_EQ(e.code, code_);                                                                                  \
+            EXPECT_EQ(e.sub, sub_);                                                                                    \
+        }                                                                                                              \
     } while (0)

@@ -15,11 +15,8 @@ TEST_F(PlayerTest, SmallAwardsMultiplyInTheirChain)
         std::vector<uint32_t> awards;
         std::vector<int64_t> scores;
     } cases[] = {
-        {{5, 5, 5}, {5, 25, 125}},
-        {{5, 6, 5}, {5, 11, 31}}, // 6 is added and leaves the chain running
-        {{1, 1, 2}, {1, 1, 2}},
-        {{0, 3}, {0, 3}},
-        {{2, 3, 4, 5}, {2, 6, 24, 120}},
+        {{5, 5, 5}, {5, 25, 125}}, {{5, 6, 5}, {5, 11, 31}}, // 6 is added and leaves the chain running
+        {{1, 1, 2}, {1, 1, 2}},    {{0, 3}, {0, 3}},         {{2, 3, 4, 5}, {2, 6, 24, 120}},
     };
     for (const Case& c : cases) {
         SetScoreDigitsValue(Ship.score, 0);

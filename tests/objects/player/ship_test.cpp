@@ -106,8 +106,12 @@ TEST_F(PlayerTest, SteeringMovesByTheSpeedAndTheDiagonalFactor)
         uint32_t held;
         int32_t dx, dy;
     } cases[] = {
-        {ButtonRight | ButtonDown, 1711, 1711}, {ButtonRight, 2420, 0},      {ButtonLeft | ButtonUp, -1711, -1711},
-        {ButtonUp, 0, -2420},                   {ButtonLeft | ButtonRight, 2420, 0}, {ButtonUp | ButtonDown, 0, 2420},
+        {ButtonRight | ButtonDown, 1711, 1711},
+        {ButtonRight, 2420, 0},
+        {ButtonLeft | ButtonUp, -1711, -1711},
+        {ButtonUp, 0, -2420},
+        {ButtonLeft | ButtonRight, 2420, 0},
+        {ButtonUp | ButtonDown, 0, 2420},
         {0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -429,9 +433,9 @@ TEST_F(PlayerTest, TheReturningPodDocksWhereItsPointMeetsAnArea)
     } cases[] = {
         {PodFollowFront, 1090, 180, {"AttachPod(back)"}},
         {PodReturnLeft, 1165, 180, {"AttachPod(front)"}},
-        {PodFollowBack, 1165, 230, {}},      // too low
-        {PodFollowBack, 1130, 180, {}},      // between the areas
-        {PodFiredAway, 1090, 180, {}},       // not coming back
+        {PodFollowBack, 1165, 230, {}}, // too low
+        {PodFollowBack, 1130, 180, {}}, // between the areas
+        {PodFiredAway, 1090, 180, {}},  // not coming back
         {PodAttachedFront, 1165, 180, {}},
     };
     for (const Case& c : cases) {

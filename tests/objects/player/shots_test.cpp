@@ -170,12 +170,11 @@ TEST_F(ShotTest, ABeamAtAWallEndsInFiveBlastsAndTakesItsSegments)
     EXPECT_EQ(x + 9 + 110, 1400);
     trace_.clear();
     UpdatePlayerShots();
-    EXPECT_EQ(Trace("SpawnBlast("),
-              (std::vector<std::string>{"SpawnBlast(" + std::to_string(x + 118) + ",103,5,2)",
-                                        "SpawnBlast(" + std::to_string(x + 124) + ",103,5,2)",
-                                        "SpawnBlast(" + std::to_string(x + 121) + ",100,5,2)",
-                                        "SpawnBlast(" + std::to_string(x + 121) + ",106,5,2)",
-                                        "SpawnBlast(" + std::to_string(x + 121) + ",103,5,2)"}));
+    EXPECT_EQ(Trace("SpawnBlast("), (std::vector<std::string>{"SpawnBlast(" + std::to_string(x + 118) + ",103,5,2)",
+                                                              "SpawnBlast(" + std::to_string(x + 124) + ",103,5,2)",
+                                                              "SpawnBlast(" + std::to_string(x + 121) + ",100,5,2)",
+                                                              "SpawnBlast(" + std::to_string(x + 121) + ",106,5,2)",
+                                                              "SpawnBlast(" + std::to_string(x + 121) + ",103,5,2)"}));
     EXPECT_EQ(Shots.count, 0u);
     EXPECT_EQ(Shots.head, nullptr);
 }
@@ -207,12 +206,13 @@ TEST_F(ShotTest, ABeamHeadStopsAtABlockAndSlicesThroughOthersInThePass)
     std::vector<std::pair<int, int32_t>> hits;
     static std::vector<std::pair<int, int32_t>>* g_hits = nullptr;
     g_hits = &hits;
-    RegisterTypeHandlers(kGlada, nullptr, nullptr,
-                         [](GameObject& o, Drawable&, int32_t d) {
-                             g_hits->push_back({o.type, d});
-                             return true;
-                         },
-                         nullptr);
+    RegisterTypeHandlers(
+        kGlada, nullptr, nullptr,
+        [](GameObject& o, Drawable&, int32_t d) {
+            g_hits->push_back({o.type, d});
+            return true;
+        },
+        nullptr);
     GameObject* soft = Enemy(kGlada, 1130, 100);
     FireShot(kRowBeam, 1100, 100);
     CollideShotsWithEnemies();
