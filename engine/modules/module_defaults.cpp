@@ -116,6 +116,7 @@ void BeamHitEnemy_Stub(PlayerShot& shot, GameObject&)
     shot.passStrength = 0;
 }
 void TrailUpdateEnd_Stub(PlayerShot&) {}
+uint8_t WeaponKind_Stub(int) { return 0; }
 
 // ---- pod and orbs ------------------------------------------------------------------
 
@@ -181,6 +182,7 @@ constexpr GameModules kDefaults = {
     .schussHitEnemy = {"Schuss_HitEnemy", SpendShot_Stub},
     .hypershotHitEnemy = {"Hypershot_HitEnemy", SpendShot_Stub},
     .beamHitEnemy = {"Beam_HitEnemy", BeamHitEnemy_Stub},
+    .weaponKind = {nullptr, WeaponKind_Stub},
     .bounceUpdateEnd = {nullptr, TrailUpdateEnd_Stub},
     .xrayUpdateEnd = {nullptr, TrailUpdateEnd_Stub},
     .initPod = {"InitPod", InitPod_Stub},
