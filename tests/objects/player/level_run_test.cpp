@@ -276,6 +276,11 @@ TEST_F(PlayerLevelRunTest, ARecordedRunReplaysIdentically)
         script[t] |= ButtonA; // a full charge and its beam
     }
     Run(script);
+    // The held fire key charged a beam; the charge sound took slot 0 at the
+    // fifth held step and gave it back after its fade.
+    EXPECT_EQ(Count(trace_, "SpawnPlayerShot(3,"), 1);
+    EXPECT_EQ(Count(trace_, "PlaySfxOnSlot(0,2,"), 1);
+    EXPECT_EQ(Count(trace_, "StopSfxSlot(0)"), 1);
     const std::vector<uint64_t> recorded = g_hashes;
     const int64_t recordedScore = GetScoreDigitsValue(Ship.score);
     ASSERT_TRUE(FlushInputRecording());
