@@ -66,9 +66,6 @@ struct GameModules {
     ModuleEntry<void(PlayerShot& shot, GameObject& object, uint8_t depthLayer)> schussHitEnemy;
     ModuleEntry<void(PlayerShot& shot, GameObject& object, uint8_t depthLayer)> hypershotHitEnemy;
     ModuleEntry<void(PlayerShot& shot, GameObject& object)> beamHitEnemy;
-    // The kind of a weapon row (1 shot, 2 beam, 3 bounce, 4 X-ray, 5 pod, 6
-    // sparkle; 0 for a row past the table), which picks an enemy's hit sound.
-    ModuleEntry<uint8_t(int row)> weaponKind;
     // The end states of the trail weapons that the pass installs as a shot's update.
     ModuleEntry<void(PlayerShot& shot)> bounceUpdateEnd;
     ModuleEntry<void(PlayerShot& shot)> xrayUpdateEnd;

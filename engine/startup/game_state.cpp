@@ -2,6 +2,7 @@
 
 #include "banks/sprite_bank.h"
 #include "debug/debug_menu.h"
+#include "effects/effects.h"
 #include "input/input_recording.h"
 #include "level/level.h"
 #include "levelrun/call_trace.h"
@@ -46,6 +47,7 @@ void ResetGameState()
         o = GameObject{};
     }
     ResetObjects(Objects);
+    ResetEffectsState();
     ActiveLevel = Level{};
     LevelIndex = 0;
     CurrentLoop = 0;
@@ -57,6 +59,7 @@ void ResetGameState()
     PauseState = 0;
     EndOfRunRequest = 0;
     StepCounter = 0;
+    LevelFrameCounter = 0;
     Darkness = 0;
     DarknessZone = 0;
     for (int32_t& b : BgOffset) {

@@ -10,7 +10,6 @@ namespace {
 
 void AwardObjectScoreEntry(GameObject&, uint32_t points) { AwardObjectScore(points); }
 void AwardSoakScoreEntry(GameObject&, uint32_t points) { AwardSoakScore(points); }
-uint8_t WeaponKindEntry(int row) { return WeaponRow(row).kind; }
 void HypershotHitEntry(PlayerShot& shot, GameObject& object, uint8_t layer)
 {
     Hypershot_HitEnemy(shot, &object, layer);
@@ -38,7 +37,6 @@ void InstallPlayerModules(GameModules& m)
     m.schussHitEnemy.fn = Schuss_HitEnemy;
     m.hypershotHitEnemy.fn = HypershotHitEntry;
     m.beamHitEnemy.fn = Beam_HitEnemy;
-    m.weaponKind.fn = WeaponKindEntry;
     RegisterShotCallbacks();
     RegisterChargeCallbacks();
 }

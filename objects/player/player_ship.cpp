@@ -9,7 +9,8 @@
 #include "collision/weapons_tweak.h"
 #include "debug/debug_tweak.h"
 #include "draw/draw_lists.h"
-#include "effects_stubs.h"
+#include "effects/blasts.h"
+#include "effects/splashes.h"
 #include "fatal.h"
 #include "input/button_mask.h"
 #include "input/input.h"
@@ -37,10 +38,10 @@ constexpr uint32_t kSoakEdges = ButtonF | 0x400100u; // F, D, joystick button 4
 
 int Px(int32_t v) { return v >> 9; }
 
-void Blast(int32_t x, int32_t y, uint8_t layer, int size)
+void PlaceBlast(int32_t x, int32_t y, uint8_t layer, int size)
 {
     TraceCall("SpawnBlast", {x, y, layer, size});
-    SpawnBlast_Stub(x, y, layer, size);
+    SpawnBlast(x, y, layer, size);
 }
 
 bool PodExists() { return PodRecord.state != PodNone; }
@@ -499,8 +500,8 @@ void ControlPlayer()
     p.downForce = braked == p.downForce ? 0 : braked;
     // 16. splashes on the level with water that the ship flies over
     if (LevelIndex == 1 && p.dyingCounter == 0) {
-        EmitFrameParticles_Stub(p, 15);
-        SplashUnderWaterfalls_Stub(p, 15);
+        EmitFrameParticles(p, 15);
+        SplashUnderWaterfalls(p, 15);
     }
     // 17. the wall test
     WallTest(p);
@@ -543,7 +544,7 @@ void UpdatePlayerExplosion()
         const int32_t w = std::max<int32_t>(p.width, 1);
         const int32_t h2 = std::max<int32_t>(p.height / 2, 1);
         // Size 0, the ship's own explosion, on the ship's layer.
-        Blast(Px(p.x) + static_cast<int32_t>(r2 % w) - 30, Px(p.y) + p.height / 4 + static_cast<int32_t>(r1 % h2) - 30,
+        PlaceBlast(Px(p.x) + static_cast<int32_t>(r2 % w) - 30, Px(p.y) + p.height / 4 + static_cast<int32_t>(r1 % h2) - 30,
               p.depthLayer, 0);
     }
     p.explosionTimer = static_cast<uint16_t>(timer);

@@ -7,8 +7,9 @@
 #include "collision/collision.h"
 #include "collision/weapons_tweak.h"
 #include "draw/draw_lists.h"
+#include "effects/blasts.h"
+#include "effects/splashes.h"
 #include "draw/sprite_draw.h"
-#include "effects_stubs.h"
 #include "fatal.h"
 #include "level/level.h"
 #include "levelrun/call_trace.h"
@@ -46,10 +47,10 @@ int ShotIndex(const PlayerShot& s) { return ShotSlotOf(Shots, s); }
 PlayerShot* g_passCurrent = nullptr;
 PlayerShot* g_passPending = nullptr;
 
-void Blast(int32_t x, int32_t y, uint8_t layer, int size)
+void PlaceBlast(int32_t x, int32_t y, uint8_t layer, int size)
 {
     TraceCall("SpawnBlast", {x, y, layer, size});
-    SpawnBlast_Stub(x, y, layer, size);
+    SpawnBlast(x, y, layer, size);
 }
 
 // A table index taken from a shot parameter, clamped into the table.
@@ -86,7 +87,7 @@ PlayerShot* Segment(const PlayerShot& head, int k)
 
 void Schuss_Impact(PlayerShot& shot)
 {
-    Blast(Px(shot.x) + 36, Px(shot.y) - 11, shot.depthLayer, 2);
+    PlaceBlast(Px(shot.x) + 36, Px(shot.y) - 11, shot.depthLayer, 2);
     KillShot(shot);
 }
 
@@ -113,11 +114,11 @@ constexpr uint8_t kLastFrames[3] = {5, 7, 10};
 void HypershotBlasts(const PlayerShot& shot, uint8_t layer)
 {
     const int32_t x = Px(shot.x), y = Px(shot.y);
-    Blast(x + 22, y + 5, layer, 2);
-    Blast(x + 26, y + 5, layer, 2);
-    Blast(x + 24, y + 3, layer, 2);
-    Blast(x + 24, y + 7, layer, 2);
-    Blast(x + 24, y + 5, layer, 2);
+    PlaceBlast(x + 22, y + 5, layer, 2);
+    PlaceBlast(x + 26, y + 5, layer, 2);
+    PlaceBlast(x + 24, y + 3, layer, 2);
+    PlaceBlast(x + 24, y + 7, layer, 2);
+    PlaceBlast(x + 24, y + 5, layer, 2);
 }
 
 void Hypershot_Impact(PlayerShot& shot)
@@ -191,11 +192,11 @@ void BeamBlasts(const PlayerShot& shot)
 {
     const int32_t x = Px(shot.x), y = Px(shot.y);
     const uint8_t layer = shot.depthLayer;
-    Blast(x + 118, y + 3, layer, 2);
-    Blast(x + 124, y + 3, layer, 2);
-    Blast(x + 121, y, layer, 2);
-    Blast(x + 121, y + 6, layer, 2);
-    Blast(x + 121, y + 3, layer, 2);
+    PlaceBlast(x + 118, y + 3, layer, 2);
+    PlaceBlast(x + 124, y + 3, layer, 2);
+    PlaceBlast(x + 121, y, layer, 2);
+    PlaceBlast(x + 121, y + 6, layer, 2);
+    PlaceBlast(x + 121, y + 3, layer, 2);
 }
 
 // Spawns the three trailing segments of a beam or hyperbeam head.
@@ -781,7 +782,7 @@ int32_t AssignShotDepths(int32_t v)
 void Schuss_HitEnemy(PlayerShot& shot, GameObject& object, uint8_t depthLayer)
 {
     StepBack(shot, object);
-    Blast(Px(shot.x) + 36, Px(shot.y) - 11, depthLayer, 2);
+    PlaceBlast(Px(shot.x) + 36, Px(shot.y) - 11, depthLayer, 2);
     shot.strength = 0;
     shot.passStrength = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "bank_fixture.h"
 #include "draw/draw_lists.h"
+#include "effects/water.h"
 #include "level/level.h"
 #include "draw/sprite_draw.h"
 #include "levelrun/level3_tweak.h"
@@ -564,6 +565,8 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     record.y = 380 * 512; // the mirror image spans 420 .. 388, cut at the line 400
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
+    Water.levelPx = 400; // the line, with its bands switched off
+    Water.disabled = 1;
     LevelIndex = 1;
     GameOptions.visibility = 0;
     FadeLevel = 0;
@@ -602,6 +605,8 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
     record.y = 380 * 512;
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
+    Water.levelPx = 400; // the line, with its bands switched off
+    Water.disabled = 1;
     LevelIndex = 1;
     GameOptions.visibility = 0;
     FadeLevel = 0;

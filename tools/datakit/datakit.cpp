@@ -14,6 +14,8 @@
 #include "synth.h"
 
 #include "levelrun/game_tweak.h"
+#include "levelrun/level2_tweak.h"
+#include "levelrun/level5_tweak.h"
 #include "levelrun/level_tweak.h"
 #include "collision/weapons_tweak.h"
 #include "levelrun/player_tweak.h"
@@ -90,10 +92,27 @@ void WriteLevels(const fs::path& programFolder, GenerateReport& report)
     }
 }
 
+namespace {
+
+// The star field's layers from slow and far to fast and near; the water of
+// levels 2 and 5 rising and falling along the level.
+void SetEffectTuning()
+{
+    LevelTweak.star_speeds = {192, 256, 384, 512, 640, 768, 1024, 1280, 1536, 2048};
+    static const int32_t kLevel2Line[6] = {380, 360, 395, 350, 370, 385};
+    static const int32_t kLevel5Line[6] = {330, 350, 320, 345, 310, 340};
+    for (int i = 0; i < 30; ++i) {
+        Level2Tweak.water_table[2 * i] = 600 * i;
+        Level2Tweak.water_table[2 * i + 1] = kLevel2Line[i % 6];
+        Level5Tweak.water_table[2 * i] = 600 * i;
+        Level5Tweak.water_table[2 * i + 1] = kLevel5Line[i % 6];
+    }
+}
+
 // The player side's values where the built-in ones do not play: extra
 // lives at spread thresholds (not ten at the first thousand), bombs that
 // fall and leave the ship apart, rockets side by side.
-static void SetPlayableWeapons()
+void SetPlayableWeapons()
 {
     PlayerTweak.life_get_score1000 = {20, 50, 100, 200, 350, 500, 750, 1000, 1500, 2000};
     PlayerTweak.soak_up = {2000, 4000, 8000};
@@ -103,6 +122,8 @@ static void SetPlayableWeapons()
     WeaponsTweak.bomb_y_accel = 48;
     WeaponsTweak.bomb_y_max_speed = 1536;
 }
+
+} // namespace
 
 void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
 {
@@ -125,6 +146,7 @@ void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
         GameTweak.show_ltar = 1;
         PlayerTweak.start_lives = 4 - loop;
         PlayerTweak.start_continues = 3;
+        SetEffectTuning();
         SetPlayableWeapons();
         for (int file = 0; file < TweakFileCount; ++file) {
             if (file == TweakFileShared && loop > 0) {

@@ -75,6 +75,10 @@ protected:
         // The menu font start-up creates: a free font under the game's name.
         std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
                                    prog_ / "arial.ttf");
+        // The outer loop looks up the particle and blast animations in the
+        // permanent "standard" and "explosions", which start-up loaded.
+        spine_banks::LoadFixtureBank(0, BankId::standard, 1);
+        spine_banks::LoadFixtureBank(2, BankId::explosions, 1);
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override

@@ -358,10 +358,4 @@ TEST_F(ShotTest, WeaponRowsPastTheTableReadAsEmpty)
     EXPECT_EQ(WeaponRow(200).kind, kWeaponNone);
     EXPECT_STREQ(WeaponRow(25).name, "explo");
     EXPECT_EQ(WeaponRow(4).blended, 1);
-    // The engine reads the kinds through the module table.
-    const uint8_t kinds[] = {0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 6, 4, 4, 4, 4, 4, 4, 6, 1, 1, 1, 1, 1, 1, 5, 0, 0};
-    for (int row = 0; row < 30; ++row) {
-        EXPECT_EQ(Modules.weaponKind(row), kinds[row]) << row;
-    }
-    EXPECT_EQ(Modules.weaponKind(-1), 0);
 }
