@@ -7,6 +7,7 @@
 #include "kit/kit_install.h"
 #include "level1/level1.h"
 #include "modules/game_modules.h"
+#include "player/player_ship.h"
 
 void InstallGameObjects(GameModules& modules)
 {
@@ -19,4 +20,6 @@ void InstallGameObjects(GameModules& modules)
     InstallEnemyBeams(modules);
     InstallBossFramework(modules);
     InstallLevel1Objects(modules);
+    // The player side: ship, shots, charge effect, score.
+    InstallPlayerModules(modules);
 }

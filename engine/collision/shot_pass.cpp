@@ -56,12 +56,14 @@ void TakeOut(ShotBox& b)
     b.h = 1;
 }
 
+// Rockets and bombs carry their weapon level in p1 (p2 is the launch
+// position, 0..5 for rockets).
 uint8_t WeaponLevel(const PlayerShot& s)
 {
-    if (s.p2 > 2) {
+    if (s.p1 > 2) {
         Fatal(21, 0);
     }
-    return s.p2;
+    return s.p1;
 }
 
 // The explosion of a rocket or a bomb: a shot of row 25 or 26 with the

@@ -1,5 +1,5 @@
-// Ship tuning as far as the engine reads it (lives, death, soak and charge gauges); the ship's own keys join this table.
-// The tweak group "player"; the table that describes it is in player_tweak.cpp.
+// The tweak group "player": the ship's flight, guns, charge, death, score
+// and soak gauges. The table that describes it is in player_tweak.cpp.
 #pragma once
 
 #include <array>
@@ -8,11 +8,40 @@
 struct PlayerTweakVars {
     int32_t start_lives;
     int32_t start_continues;
-    int32_t explode_time_with_wait;
-    int32_t soak_max;
-    int32_t pad_absorb_blink_time;
+    int32_t speed_low;
+    int32_t speed_mid;
+    int32_t speed_high;
+    int32_t anim_speed;                // read by nothing
+    int32_t shoot_lock_time;
     int32_t charge_time;
+    int32_t charge_sfx_start_time;
+    int32_t charge_sfx_volume_falloff;
+    int32_t charge_blink_speed;
     int32_t charge_blink_strength;
+    int32_t chain_timeout;
+    int32_t down_force_brake_mult;
+    int32_t max_down_force;            // read by the waterfall
+    int32_t explode_time;
+    int32_t explode_time_with_wait;
+    int32_t flying_in_accel;
+    int32_t flying_in_brake;
+    int32_t flying_in_max_speed;
+    int32_t wall_hit_count;
+    int32_t wall_hit_blink_speed;
+    int32_t wall_hit_blink_accel;
+    int32_t wall_hit_blink_max_speed;
+    int32_t bounce_lock;
+    int32_t xray_lock;
+    int32_t schuss_speed;
+    int32_t hypershot_speed;
+    int32_t beam_speed;
+    int32_t hyperbeam_speed;
+    std::array<int32_t, 10> life_get_score1000; // thresholds in thousands
+    int32_t soak_start;
+    int32_t soak_max;
+    int32_t soak_regenerate;
+    std::array<int32_t, 3> soak_up;    // meter bonus of the power-ups 9..11
+    int32_t pad_absorb_blink_time;
     std::array<int32_t, 16> soak_dist_atten; // pull of the soak field by distance, 32 px per entry
 };
 

@@ -128,7 +128,8 @@ void HashShots(Hasher& h, const ShotPool& pool)
         h.Values(ShotSlotOf(pool, *s), ShotSlotOrNone(s->previous), s->dx, s->dy, s->strength, s->passStrength, s->row,
                  s->state, s->p1, s->p2, s->p3);
         h.Bytes(s->work, sizeof s->work);
-        h.Values(CallbackIdOf(s->savedUpdate), s->stamp, s->link, CallbackIdOf(s->update), s->path, s->pathBorrowed);
+        h.Values(CallbackIdOf(s->savedUpdate), s->stamp, s->link, CallbackIdOf(s->update), s->path, s->pathBorrowed,
+                 s->segments[0], s->segments[1], s->segments[2]);
     }
 }
 

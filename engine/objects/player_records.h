@@ -142,6 +142,10 @@ struct PlayerShot : Drawable {
     uint32_t stamp = 0;
     uint16_t link = kNoShot;        // pool index of the shot it follows in a chain
     ShotUpdateFn update = nullptr;
+    // A beam or hyperbeam head: the pool indices of its three segments
+    // (kNoShot where the pool had no room), so that the chain is found by
+    // its own records, never by list position.
+    uint16_t segments[3] = {kNoShot, kNoShot, kNoShot};
     uint16_t path = kNoShot;        // trail buffer of a trail weapon, kNoShot none
     uint8_t pathBorrowed = 0;
 };

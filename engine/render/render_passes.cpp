@@ -8,6 +8,7 @@
 #include "levelrun/level_state.h"
 #include "levelrun/level3_tweak.h"
 #include "objects/drawable.h"
+#include "objects/player_records.h"
 #include "render/stubs_render.h"
 #include "modules/game_modules.h"
 #include "save/options.h"
@@ -19,6 +20,10 @@ uint8_t Boss5HCFrame = 255;
 uint16_t KnubbelBrightness = 0;
 
 namespace {
+
+// The ship is drawn (and its streamed frame copied) once the player side
+// has set it up for the run.
+bool ShipSetUp() { return Ship.drawA != nullptr && Ship.bankSlot == 3; }
 
 uint8_t g_shipCopied = 255;
 uint8_t g_podCopied = 255;
@@ -122,10 +127,11 @@ void DrawOverlays()
     DrawBlended();
     if (LevelIndex == 1 && RenderTweakValues_Stub.show_reflections) {
         WaterReflectLine = Modules.waterLevel();
-        if (ReflectShip_Stub) {
-            QVD_SetZ(ReflectShip_Stub->depth);
+        const Drawable* ship = ShipSetUp() ? &Ship : nullptr;
+        if (ship) {
+            QVD_SetZ(ship->depth);
         }
-        DrawReflection(ReflectShip_Stub, 3);
+        DrawReflection(ship, 3);
         DrawReflection(ReflectPod_Stub, 4);
         DrawReflection(ReflectOrbs_Stub[0], 0);
         DrawReflection(ReflectOrbs_Stub[1], 0);
@@ -227,9 +233,12 @@ void ResetStreamedFrameCopies()
 
 void CopyStreamedFrames()
 {
-    if (ShipShownFrame_Stub != 255 && ShipShownFrame_Stub != g_shipCopied) {
-        CopyBankFrame(ShipShownFrame_Stub, 3);
-        g_shipCopied = ShipShownFrame_Stub;
+    if (ShipSetUp()) {
+        const int shown = Ship.firstFrame + Ship.frameOffset;
+        if (shown != g_shipCopied) {
+            CopyBankFrame(shown, 3);
+            g_shipCopied = shown;
+        }
     }
     if (PodShownFrame_Stub != 255 && PodShownFrame_Stub != g_podCopied) {
         CopyBankFrame(PodShownFrame_Stub, 4);

@@ -1,10 +1,8 @@
 #include "render/stubs_render.h"
 
 RenderTweak_Stub RenderTweakValues_Stub;
-Drawable* ReflectShip_Stub = nullptr;
 Drawable* ReflectPod_Stub = nullptr;
 Drawable* ReflectOrbs_Stub[2] = {nullptr, nullptr};
-uint8_t ShipShownFrame_Stub = 255;
 uint8_t PodShownFrame_Stub = 255;
 
 int32_t PodSliceMax_Stub = 100;

@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
-// Player side: the ship's, the pod's and the two orbs' records (null until
-// the player side exists); their reflections are drawn on level 2.
+// Pod and orbs: the pod's and the two orbs' records (null until the pod
+// module exists); their reflections are drawn on level 2.
 struct Drawable;
-extern Drawable* ReflectShip_Stub;
 extern Drawable* ReflectPod_Stub;
 extern Drawable* ReflectOrbs_Stub[2];
-// Player side: the frames the ship and the pod show (255 none yet).
-extern uint8_t ShipShownFrame_Stub;
+// Pod: the frame the pod shows (255 none yet).
 extern uint8_t PodShownFrame_Stub;
 
 // Pod: the tuning key pod.slice_max.

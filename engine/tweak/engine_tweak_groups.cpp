@@ -14,6 +14,7 @@
 #include "frontend/menu_tweak.h"
 #include "frontend/ranking_tweak.h"
 #include "frontend/title_tweak.h"
+#include "levelrun/charge_tweak.h"
 #include "levelrun/game_menu_tweak.h"
 #include "levelrun/game_tweak.h"
 #include "levelrun/level2_tweak.h"
@@ -45,6 +46,7 @@ void RegisterEngineTweakGroups() {
     RegisterCreditsTweak();
     RegisterSfxTweak();
     RegisterMusTweak();
+    RegisterChargeTweaks();
     RegisterPlayerTweak();
     RegisterPodTweak();
     RegisterLevelTweak();

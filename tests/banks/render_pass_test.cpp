@@ -14,6 +14,8 @@
 #include "levelrun/level3_tweak.h"
 #include "levelrun/level_state.h"
 #include "render/render_passes.h"
+#include "objects/objects.h"
+#include "objects/player_records.h"
 #include "render/stubs_render.h"
 #include "save/options.h"
 
@@ -99,17 +101,25 @@ TEST_F(StreamedTest, TheShipsFrameIsCopiedOnlyWhenItChanges)
     LevelIndex = 3;
     ResetStreamedFrameCopies();
     ResetStreamedFrameRequests();
-    ShipShownFrame_Stub = 2;
+    // No ship set up for the run: nothing to copy.
+    SpriteBanks[3].frames[2].tx = 77;
+    Ship = Player{};
     PodShownFrame_Stub = 255;
+    CopyStreamedFrames();
+    EXPECT_EQ(SpriteBanks[3].frames[2].tx, 77);
+    Ship.drawA = DefaultDrawA;
+    Ship.bankSlot = 3;
+    Ship.firstFrame = 0;
+    Ship.frameOffset = 2;
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[2].tx, 0);
     SpriteBanks[3].frames[2].tx = 99; // a second copy would reset it
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[2].tx, 99);
-    ShipShownFrame_Stub = 1;
+    Ship.frameOffset = 1;
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[1].tx, 0);
-    ShipShownFrame_Stub = 255;
+    Ship = Player{};
 }
 
 TEST_F(StreamedTest, GripasFramesMoveTheirTwinToTheCopiedPosition)
@@ -547,12 +557,14 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     ship.image.pixels = banks_test::Pattern(128, 128, [](int, int) { return uint16_t(0xFFF0); });
     WriteBank(3, ship);
     LoadGraphicsBank(3, 3, 0);
-    Drawable record;
+    Player& record = Ship;
+    record = Player{};
+    record.drawA = DefaultDrawA;
+    record.bankSlot = 3;
     record.x = 100 * 512;
     record.y = 380 * 512; // the mirror image spans 420 .. 388, cut at the line 400
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
-    ReflectShip_Stub = &record;
     Water.levelPx = 400; // the line, with its bands switched off
     Water.disabled = 1;
     LevelIndex = 1;
@@ -562,7 +574,7 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     ClearDrawLists();
     BeginFrame(0xFF000000u);
     DrawOverlays();
-    ReflectShip_Stub = nullptr;
+    Ship = Player{};
     EXPECT_EQ(CurrentBank, nullptr);
     const auto f = Present();
     EXPECT_EQ(At(f, 110, 399), 0xFF000000u);
@@ -585,12 +597,14 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
     ActiveLevel = Level{};
     ActiveLevel.scrollXFine = 1000 * 512 + 300;
     ActiveLevel.scrollX = 1000;
-    Drawable record;
+    Player& record = Ship;
+    record = Player{};
+    record.drawA = DefaultDrawA;
+    record.bankSlot = 3;
     record.x = 1100 * 512 + 100; // 99.6 px right of the screen's left edge
     record.y = 380 * 512;
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
-    ReflectShip_Stub = &record;
     Water.levelPx = 400; // the line, with its bands switched off
     Water.disabled = 1;
     LevelIndex = 1;
@@ -600,7 +614,7 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
     ClearDrawLists();
     BeginFrame(0xFF000000u);
     DrawOverlays();
-    ReflectShip_Stub = nullptr;
+    Ship = Player{};
     ActiveLevel = Level{};
     const auto f = Present();
     EXPECT_EQ(At(f, 98, 410), 0xFF000000u);

@@ -235,7 +235,8 @@ TEST_F(ShotPassTest, RocketDealsItsLevelStrengthAndLeavesAnExplosion)
     WeaponsTweak.rocket_strength = {20, 33, 44};
     Enemy(kGlada, 100, 100);
     PlayerShot* rocket = Shot(21, 100, 100);
-    rocket->p2 = 1;
+    rocket->p1 = 1; // level 2; p2 is where the rocket left the ship
+    rocket->p2 = 2;
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{33}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SpawnPlayerShot(25,84,71,33)", "KillShot"}));
@@ -246,7 +247,7 @@ TEST_F(ShotPassTest, BombLeavesTheOtherExplosionRow)
 {
     WeaponsTweak.bomb_strength = {7, 8, 9};
     Enemy(kGlada, 100, 100);
-    Shot(24, 100, 100)->p2 = 2;
+    Shot(24, 100, 100)->p1 = 2;
     CollideShotsWithEnemies();
     EXPECT_EQ(Damages(), (std::vector<int32_t>{9}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SpawnPlayerShot(26,75,78,9)", "KillShot"}));
@@ -389,8 +390,20 @@ TEST_F(ShotPassTest, RangeGuardThrowsNearTheSixteenBitLimits)
 TEST_F(ShotPassTest, WeaponLevelBeyondTheTableIsFatal21)
 {
     Enemy(kGlada, 100, 100);
-    Shot(22, 100, 100)->p2 = 3;
+    Shot(22, 100, 100)->p1 = 3;
     EXPECT_FATAL(CollideShotsWithEnemies(), 21, 0);
+}
+
+TEST_F(ShotPassTest, LevelThreeRocketFromItsLastLaunchPositionUsesItsLevelStrength)
+{
+    WeaponsTweak.rocket_strength = {20, 33, 44};
+    Enemy(kGlada, 100, 100);
+    PlayerShot* rocket = Shot(22, 100, 100);
+    rocket->p1 = 2;
+    rocket->p2 = 5;
+    CollideShotsWithEnemies();
+    EXPECT_EQ(Damages(), (std::vector<int32_t>{44}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SpawnPlayerShot(26,84,71,44)", "KillShot"}));
 }
 
 // A plain reference: every hittable object on screen, newest first, against

@@ -138,8 +138,8 @@ TEST(TweakRegistry, EngineGroupsInSharedFileOrder) {
     }
     const std::vector<std::string> expected = {
         "save_data_overwrite", "debug", "ranking", "menu", "game", "game_menu", "title", "logos", "stageclear",
-        "leveltitle", "ready", "cont_screen", "gameover", "credits", "sfx", "mus", "player", "pod", "weapons", "level",
-        "enemies"};
+        "leveltitle", "ready", "cont_screen", "gameover", "credits", "sfx", "mus", "beam_auflad", "pod_auflad",
+        "pod_auflad2", "player", "pod", "weapons", "level", "enemies"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(TweakFileRoot(TweakFileLevel2).size(), 1u);
     EXPECT_STREQ(TweakFileRoot(TweakFileLevel2)[0].name, "level2");

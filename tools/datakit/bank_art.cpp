@@ -108,7 +108,8 @@ void RegularPolygon(Canvas& c, int cx, int cy, int r, int n, double angle, uint3
 void PaintShip(Canvas& c, int i, int n)
 {
     const int w = c.Width(), h = c.Height();
-    const int tilt = (i % 15 - 7) * h / 40;
+    // Frame 15 flies level; toward 29 the nose rises, toward 0 it dips.
+    const int tilt = (15 - i) * h / 50;
     const int flame = 4 + (i % 4) * 3;
     c.Rect(2, h / 2 - 3, flame, 6, Rgb(255, 160 + (i % 3) * 30, 40));
     const int hull[] = {w - 2, h / 2 + tilt / 2, w / 4, 2 + tilt, 6, h / 2 - 4, 6, h / 2 + 4, w / 4, h - 3 + tilt};
@@ -245,15 +246,46 @@ void PaintBullet(Canvas& c, int i, int n, uint32_t hash)
 void PaintShot(Canvas& c, const std::string& kind, int i, uint32_t hash)
 {
     const int w = c.Width(), h = c.Height();
+    // The player's weapons each have their own colour and shape, so that
+    // they are easy to tell apart on screen.
+    if (kind == "schuss") {
+        c.Ellipse(w / 2, h / 2, w / 2 - 1 - (i & 1), std::max(1, h / 2 - 1 - (i & 1)), Rgb(255, 240, 80), Rgb(255, 255, 220));
+        c.Rect(w / 4, h / 2 - 1, w / 4 + (i % 4) * w / 16, 2, Rgb(255, 255, 255));
+        return;
+    }
+    if (kind == "hypershot") {
+        const int r = std::max(2, h / 2 - 6) + i % 6;
+        c.Disc(w / 2, h / 2, r, Rgb(255, 120, 40), Rgb(255, 220, 120));
+        c.Disc(w / 2, h / 2, std::max(1, r / 2), Rgb(255, 255, 200), Rgb(255, 255, 255));
+        return;
+    }
+    if (kind == "beam") {
+        c.Rect(0, h / 2 - h / 4, w, h / 2, Rgb(80, 220, 255));
+        c.Rect((i % 4) * 8, h / 2 - 1, w - (i % 4) * 8, 2, Rgb(240, 255, 255));
+        c.Ellipse(w - h / 2, h / 2, h / 2, h / 2 - 1, Rgb(160, 240, 255), Rgb(255, 255, 255));
+        return;
+    }
+    if (kind == "hyperbeam") {
+        const int band = std::max(2, h / 4 + (i % 11) * h / 40);
+        c.Rect(0, h / 2 - band, w, 2 * band, Rgb(230, 80, 255, 220));
+        c.Rect(0, h / 2 - band / 3, w, std::max(1, 2 * band / 3), Rgb(255, 220, 255));
+        return;
+    }
+    if (kind == "rocket") {
+        c.Ellipse(w / 2, h / 2, w / 2 - 6, std::max(1, h / 4), Rgb(200, 200, 210), Rgb(90, 90, 100));
+        c.Rect(w - 10, h / 2 - 2, 6, 4, Rgb(230, 40, 40));
+        c.Rect(0, h / 2 - 2, 6 + (i % 3) * 2, 4, Rgb(255, 170, 40));
+        return;
+    }
+    if (kind == "bombs") {
+        c.Disc(w / 2, h / 2 + (i == 1 ? 2 : -2), std::min(w, h) / 3, Rgb(60, 200, 60), Rgb(20, 80, 20));
+        c.Rect(w / 2 - 1, i == 1 ? 0 : h - h / 4, 2, h / 4, Rgb(200, 255, 200));
+        return;
+    }
     const uint32_t col = kind.find("beam") != std::string::npos ? Rgb(120, 200, 255) :
-                         kind.find("xray") != std::string::npos ? Rgb(200, 120, 255) :
-                         kind == "rocket" ? Rgb(255, 120, 60) : HueColour(hash, 255);
+                         kind.find("xray") != std::string::npos ? Rgb(200, 120, 255) : HueColour(hash, 255);
     c.Ellipse(w / 2, h / 2, w / 2 - 1, std::max(1, h / 2 - 1 - (i & 1)), Mix(col, Rgb(255, 255, 255), 120), col);
     c.Rect(w / 4, h / 2 - 1, w / 2, 2, Rgb(255, 255, 255));
-    if (kind.rfind("hyper", 0) == 0) {
-        // The charged shots: a hot core and a ring.
-        c.Ellipse(w / 2, h / 2, w / 4, std::max(1, h / 4), Rgb(255, 255, 160), Rgb(255, 120, 40));
-    }
 }
 
 void PaintStar(Canvas& c, int i, int n, bool background)
@@ -399,11 +431,17 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
     if (a == "aufladung") { PaintExplosion(c, i, run.count, hash); Label(c, a, Rgb(255, 255, 255)); return; }
     if (a == "star") { PaintStar(c, i, run.count, false); return; }
     if (a == "particles") { PaintParticle(c, i); return; }
-    if (a == "beam_auflad" || a == "bouncefunk" || a == "funken" || a == "funkel") {
+    if (a == "beam_auflad") {
+        // The charge particles: four sizes of a white-violet spark.
+        const int r = std::max(1, c.Width() / 2 - (3 - i % 4));
+        c.Disc(c.Width() / 2, c.Height() / 2, r, Rgb(230, 190, 255), Rgb(255, 255, 255));
+        return;
+    }
+    if (a == "bouncefunk" || a == "funken" || a == "funkel") {
         c.Disc(c.Width() / 2, c.Height() / 2, std::max(1, c.Width() / 2 - (i % 4)), HueColour(hash + i * 30, 255), Rgb(255, 255, 255));
         return;
     }
-    if (a == "schuss" || a == "hypershot" || a == "beam" || a == "hyperbeam" || a == "xray_up" || a == "xray_down" || a == "rocket" ||
+    if (a == "schuss" || a == "hypershot" || a == "beam" || a == "hyperbeam" || a == "xray_up" || a == "xray_down" || a == "rocket" || a == "bombs" ||
         a == "laserbeam" || a == "lasorlaser" || a == "dstrahl" || a == "b4laser") {
         PaintShot(c, a, i, hash);
         return;

@@ -17,6 +17,7 @@
 #include "levelrun/level2_tweak.h"
 #include "levelrun/level5_tweak.h"
 #include "levelrun/level_tweak.h"
+#include "collision/weapons_tweak.h"
 #include "levelrun/player_tweak.h"
 #include "objects/object_types.h"
 #include "sound/music.h"
@@ -108,6 +109,20 @@ void SetEffectTuning()
     }
 }
 
+// The player side's values where the built-in ones do not play: extra
+// lives at spread thresholds (not ten at the first thousand), bombs that
+// fall and leave the ship apart, rockets side by side.
+void SetPlayableWeapons()
+{
+    PlayerTweak.life_get_score1000 = {20, 50, 100, 200, 350, 500, 750, 1000, 1500, 2000};
+    PlayerTweak.soak_up = {2000, 4000, 8000};
+    WeaponsTweak.rocket_start_x = {0, 0, 10, 0, 10, 20};
+    WeaponsTweak.bomb_start_x = {8, 24, 40};
+    WeaponsTweak.bomb_start_y = {0, 10, 20};
+    WeaponsTweak.bomb_y_accel = 48;
+    WeaponsTweak.bomb_y_max_speed = 1536;
+}
+
 } // namespace
 
 void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
@@ -132,6 +147,7 @@ void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
         PlayerTweak.start_lives = 4 - loop;
         PlayerTweak.start_continues = 3;
         SetEffectTuning();
+        SetPlayableWeapons();
         for (int file = 0; file < TweakFileCount; ++file) {
             if (file == TweakFileShared && loop > 0) {
                 continue;
