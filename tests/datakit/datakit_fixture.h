@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "datakit.h"
+#include "levelrun/frame_timer.h"
 
 namespace datakit_test {
 
@@ -29,5 +30,16 @@ void CopyTree(const std::filesystem::path& to);
 // list of files written into <folder>/files.txt: the layout that SharedTree
 // reads back from ZARN_DATAKIT_TREE.
 void WriteTreeFolder(const std::filesystem::path& folder);
+
+// The frame limiter's clock for a whole program run: every reading is one
+// frame (17 ms) later, and sleeping only moves it on.
+class SteadyFrameClock final : public FrameClock {
+public:
+    double Now() override { return now_ += 0.017; }
+    void SleepMs(int ms) override { now_ += ms / 1000.0; }
+
+private:
+    double now_ = 100.0;
+};
 
 } // namespace datakit_test

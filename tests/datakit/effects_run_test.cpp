@@ -34,15 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SteadyFrameClock final : public FrameClock {
-public:
-    double Now() override { return now_ += 0.017; }
-    void SleepMs(int ms) override { now_ += ms / 1000.0; }
-
-private:
-    double now_ = 100.0;
-};
-
 // Quiet for a while, then Escape in turns. At the end of the quiet part it
 // keeps the frame last shown and the effects' state of that moment.
 class CaptureThenEscape final : public KeyStateSource {
@@ -104,7 +95,7 @@ void RunLevel(int levelIndex, CaptureThenEscape& keys)
     SetTweakWorkFolder({});
 
     testing_support::FakeClock libraryClock;
-    SteadyFrameClock frameClock;
+    datakit_test::SteadyFrameClock frameClock;
     qvd::core::SetClock(&libraryClock);
     qvd::core::EnableFrameCapture(true);
     SetFrameClock(&frameClock);

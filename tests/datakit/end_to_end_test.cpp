@@ -44,15 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeFrameClock final : public FrameClock {
-public:
-    double Now() override { return now_ += 0.017; }
-    void SleepMs(int ms) override { now_ += ms / 1000.0; }
-
-private:
-    double now_ = 100.0;
-};
-
 // Nothing held for the first frames, then Escape pressed and released in
 // turns (so that both a held and an edge-triggered reading see it). Stops
 // the run by throwing when the program does not end.
@@ -155,7 +146,7 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     fs::last_write_time(shared, old);
 
     testing_support::FakeClock libraryClock;
-    FakeFrameClock frameClock;
+    datakit_test::SteadyFrameClock frameClock;
     qvd::core::SetClock(&libraryClock);
     qvd::core::EnableFrameCapture(true);
     SetFrameClock(&frameClock);
@@ -289,7 +280,7 @@ TEST(EndToEnd, TheProgramOpensOnTheTitleAndEnterStartsTheFirstLevel)
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
     testing_support::FakeClock libraryClock;
-    FakeFrameClock frameClock;
+    datakit_test::SteadyFrameClock frameClock;
     qvd::core::SetClock(&libraryClock);
     qvd::core::EnableFrameCapture(true);
     SetFrameClock(&frameClock);

@@ -37,15 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FrameClockStub final : public FrameClock {
-public:
-    double Now() override { return now_ += 0.017; }
-    void SleepMs(int ms) override { now_ += ms / 1000.0; }
-
-private:
-    double now_ = 100.0;
-};
-
 // What the player does, decided frame by frame from what the game shows.
 struct Player {
     int phase = 0;
@@ -157,7 +148,7 @@ ProgramRun RunProgram(uint32_t (*script)(uint32_t))
     SetTweakWorkFolder({});
 
     testing_support::FakeClock libraryClock;
-    FrameClockStub frameClock;
+    datakit_test::SteadyFrameClock frameClock;
     qvd::core::SetClock(&libraryClock);
     qvd::core::EnableFrameCapture(true);
     SetFrameClock(&frameClock);
