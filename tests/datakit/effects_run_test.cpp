@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "datakit_fixture.h"
+#include "program_run.h"
 #include "effects/effects.h"
 #include "fatal.h"
 #include "input/key_source.h"
@@ -94,42 +95,9 @@ void RunLevel(int levelIndex, CaptureThenEscape& keys)
     ASSERT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
     SetTweakWorkFolder({});
 
-    testing_support::FakeClock libraryClock;
-    datakit_test::SteadyFrameClock frameClock;
-    qvd::core::SetClock(&libraryClock);
-    qvd::core::EnableFrameCapture(true);
-    SetFrameClock(&frameClock);
-#if ZARN_HAS_OBJECTS
-    SetGameObjectsInstaller(InstallGameObjects);
-#endif
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const FatalHandler previousFatal = SetFatalHandler(FatalThrowHandler);
-    KeyStateSource* previousKeys = SetKeyStateSource(&keys);
-    const fs::path previousDir = fs::current_path();
-    testing::internal::CaptureStdout();
-    std::string escaped;
-    int status = -1;
-    try {
-        status = ZarnMain(program.string());
-    } catch (const FatalError& e) {
-        escaped = "fatal error " + std::to_string(e.code) + "/" + std::to_string(e.sub);
-    } catch (const std::exception& e) {
-        escaped = e.what();
-    }
-    const std::string console = testing::internal::GetCapturedStdout();
-    fs::current_path(previousDir);
-    SetKeyStateSource(previousKeys);
-    SetFatalHandler(previousFatal);
-    SetFrameClock(nullptr);
-    qvd::core::EnableFrameCapture(false);
-    qvd::core::SetClock(nullptr);
-    if (!escaped.empty()) {
-        QVD_Quit();
-    }
-    const std::string tail = console.substr(console.size() > 3000 ? console.size() - 3000 : 0);
-    EXPECT_EQ(escaped, "") << tail;
-    EXPECT_EQ(status, 0) << tail;
+    const datakit_test::ProgramRun run = datakit_test::RunProgram(program, keys);
+    EXPECT_EQ(run.escaped, "") << run.Tail(3000);
+    EXPECT_EQ(run.status, 0) << run.Tail(3000);
     ASSERT_EQ(keys.level, levelIndex);
     ASSERT_GE(keys.steps, 300);
     ASSERT_EQ(keys.frame.size(), 640u * 480u);

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "datakit_fixture.h"
+#include "program_run.h"
 #include "fatal.h"
 #include "input/button_mask.h"
 #include "input/key_source.h"
@@ -145,56 +146,16 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(shared, old);
 
-    testing_support::FakeClock libraryClock;
-    datakit_test::SteadyFrameClock frameClock;
-    qvd::core::SetClock(&libraryClock);
-    qvd::core::EnableFrameCapture(true);
-    SetFrameClock(&frameClock);
-#if ZARN_HAS_OBJECTS
-    SetGameObjectsInstaller(InstallGameObjects);
-#endif
-    // No real window or sound device, whatever the test runner passes on;
-    // and a fatal error ends the run with an exception instead of a stop.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const FatalHandler previousFatal = SetFatalHandler(FatalThrowHandler);
     EscapeAfter keys(900);
-    KeyStateSource* previousKeys = SetKeyStateSource(&keys);
-    const fs::path previousDir = fs::current_path();
-
 #if ZARN_HAS_OBJECTS
-    SetStepObserver(ObserveCommonObjects);
+    const datakit_test::ProgramRun run = datakit_test::RunProgram(program, keys, ObserveCommonObjects);
+#else
+    const datakit_test::ProgramRun run = datakit_test::RunProgram(program, keys);
 #endif
-    testing::internal::CaptureStdout();
-    int status = -1;
-    std::string escaped;
-    try {
-        status = ZarnMain(program.string());
-    } catch (const FatalError& e) {
-        escaped = "fatal error " + std::to_string(e.code) + "/" + std::to_string(e.sub);
-    } catch (const std::exception& e) {
-        escaped = e.what();
-    } catch (...) {
-        escaped = "an exception of another type";
-    }
-    const std::string console = testing::internal::GetCapturedStdout();
-#if ZARN_HAS_OBJECTS
-    SetStepObserver(nullptr);
-#endif
-
-    fs::current_path(previousDir);
-    SetKeyStateSource(previousKeys);
-    SetFatalHandler(previousFatal);
-    SetFrameClock(nullptr);
-    qvd::core::EnableFrameCapture(false);
-    qvd::core::SetClock(nullptr);
-
-    if (!escaped.empty()) {
-        QVD_Quit(); // the run ended past the program's own exit
-    }
-    const std::string tail = console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
-    EXPECT_EQ(escaped, "") << tail;
-    EXPECT_EQ(status, 0) << tail;
+    const std::string tail = run.Tail();
+    const std::string& console = run.console;
+    EXPECT_EQ(run.escaped, "") << tail;
+    EXPECT_EQ(run.status, 0) << tail;
     EXPECT_EQ(console.find("Fatal Error"), std::string::npos) << tail;
     EXPECT_GT(keys.calls(), 900);
     // It played the first level, a few hundred logic steps, before Escape.
@@ -279,43 +240,10 @@ TEST(EndToEnd, TheProgramOpensOnTheTitleAndEnterStartsTheFirstLevel)
     testing_support::TempDir dir;
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
-    testing_support::FakeClock libraryClock;
-    datakit_test::SteadyFrameClock frameClock;
-    qvd::core::SetClock(&libraryClock);
-    qvd::core::EnableFrameCapture(true);
-    SetFrameClock(&frameClock);
-#if ZARN_HAS_OBJECTS
-    SetGameObjectsInstaller(InstallGameObjects);
-#endif
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const FatalHandler previousFatal = SetFatalHandler(FatalThrowHandler);
     TitleThenEscape keys;
-    KeyStateSource* previousKeys = SetKeyStateSource(&keys);
-    const fs::path previousDir = fs::current_path();
-    testing::internal::CaptureStdout();
-    int status = -1;
-    std::string escaped;
-    try {
-        status = ZarnMain(program.string());
-    } catch (const FatalError& e) {
-        escaped = "fatal error " + std::to_string(e.code) + "/" + std::to_string(e.sub);
-    } catch (const std::exception& e) {
-        escaped = e.what();
-    }
-    const std::string console = testing::internal::GetCapturedStdout();
-    fs::current_path(previousDir);
-    SetKeyStateSource(previousKeys);
-    SetFatalHandler(previousFatal);
-    SetFrameClock(nullptr);
-    qvd::core::EnableFrameCapture(false);
-    qvd::core::SetClock(nullptr);
-    if (!escaped.empty()) {
-        QVD_Quit();
-    }
-    const std::string tail = console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
-    EXPECT_EQ(escaped, "") << tail;
-    EXPECT_EQ(status, 0) << tail;
+    const datakit_test::ProgramRun run = datakit_test::RunProgram(program, keys);
+    EXPECT_EQ(run.escaped, "") << run.Tail();
+    EXPECT_EQ(run.status, 0) << run.Tail();
     // The title showed: white around it, the title's pieces inside.
     ASSERT_EQ(keys.titleWidth(), 640);
     EXPECT_EQ(keys.title()[10 * 640 + 10] & 0xFFFFFFu, 0xFFFFFFu);
