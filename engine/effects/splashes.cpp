@@ -87,6 +87,18 @@ bool ColumnBottom(const FrameRef& f, int c, int& bottom)
     return true;
 }
 
+// A row of n drops 9 px apart from x0 along the water line at y, then one
+// at each end of the splash; the variants run on through the end drops.
+void EmitDropRow(ParticleEmitter& e, int32_t n, int32_t x0, int32_t leftX, int32_t rightX, int32_t y)
+{
+    int k = 0;
+    for (; k < n; ++k) {
+        EmitParticle(e, Variant(k), x0 + 9 * k, y);
+    }
+    EmitParticle(e, Variant(k), leftX, y);
+    EmitParticle(e, Variant(k + 1), rightX, y);
+}
+
 } // namespace
 
 void EmitWaterLineParticles(Drawable& o, int32_t width)
@@ -101,12 +113,7 @@ void EmitWaterLineParticles(Drawable& o, int32_t width)
     const int32_t x = o.x >> 9;
     const int32_t y = WaterLevel() - 6;
     const int32_t n = (width + 8) / 9;
-    int k = 0;
-    for (; k < n; ++k) {
-        EmitParticle(*e, Variant(k), x + 3 + 9 * k, y);
-    }
-    EmitParticle(*e, Variant(k), x + 3, y);
-    EmitParticle(*e, Variant(k + 1), x + width + 2, y);
+    EmitDropRow(*e, n, x + 3, x + 3, x + width + 2, y);
 }
 
 void EmitFrameParticles(Drawable& o, int delta)
@@ -143,12 +150,7 @@ void EmitFrameParticles(Drawable& o, int delta)
     }
     const int32_t left = (o.x >> 9) + f.frame->ox;
     const int32_t y = w - 6;
-    int k = 0;
-    for (; k < n; ++k) {
-        EmitParticle(*e, Variant(k), left + a + 4 + 9 * k, y);
-    }
-    EmitParticle(*e, Variant(k), left + a, y);
-    EmitParticle(*e, Variant(k + 1), left + b - 1, y);
+    EmitDropRow(*e, n, left + a + 4, left + a, left + b - 1, y);
 }
 
 void SplashUnderWaterfalls(Drawable& o, int delta)

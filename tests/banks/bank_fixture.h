@@ -4,6 +4,7 @@
 // frame capture.
 #pragma once
 
+#include "expect_fatal.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,21 +37,6 @@ std::vector<uint16_t> Pattern(int w, int h, uint16_t (*value)(int x, int y));
 // The pixel (x, y) of a surface or texture (A8R8G8B8).
 uint32_t PixelOf(QVD_SurfaceOrTexture* image, int x, int y);
 
-// Expects `statement` to stop with fatal error `code` (and `sub` unless -1).
-#define EXPECT_FATAL(statement, code_, sub_)                                             \
-    do {                                                                                 \
-        bool stopped_ = false;                                                           \
-        try {                                                                            \
-            statement;                                                                   \
-        } catch (const FatalError& f_) {                                                 \
-            stopped_ = true;                                                             \
-            EXPECT_EQ(f_.code, (code_)) << #statement;                                   \
-            if ((sub_) != -1) {                                                          \
-                EXPECT_EQ(f_.sub, (sub_)) << #statement;                                 \
-            }                                                                            \
-        }                                                                                \
-        EXPECT_TRUE(stopped_) << "no fatal error from " #statement;                      \
-    } while (0)
 
 #define EXPECT_EXCEPTION(statement) EXPECT_THROW(statement, Exception)
 

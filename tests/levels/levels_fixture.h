@@ -4,6 +4,7 @@
 // working folder for level files.
 #pragma once
 
+#include "expect_fatal.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,13 +77,3 @@ protected:
 };
 
 // Expects fatal error (code, sub) from the statement.
-#define EXPECT_FATAL(statement, code_, sub_)                                  \
-    do {                                                                      \
-        try {                                                                 \
-            statement;                                                        \
-            ADD_FAILURE() << "no fatal error";                                \
-        } catch (const FatalError& e) {                                       \
-            EXPECT_EQ(e.code, code_);                                         \
-            EXPECT_EQ(e.sub, sub_);                                           \
-        }                                                                     \
-    } while (0)

@@ -5,6 +5,7 @@
 // library on the headless window system.
 #pragma once
 
+#include "expect_fatal.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,21 +22,6 @@
 
 namespace effects_test {
 
-// Expects `statement` to stop with fatal error `code` (and `sub` unless -1).
-#define EXPECT_FATAL(statement, code_, sub_)                                                                           \
-    do {                                                                                                               \
-        bool stopped_ = false;                                                                                         \
-        try {                                                                                                          \
-            statement;                                                                                                 \
-        } catch (const FatalError& f_) {                                                                               \
-            stopped_ = true;                                                                                           \
-            EXPECT_EQ(f_.code, (code_)) << #statement;                                                                 \
-            if ((sub_) != -1) {                                                                                        \
-                EXPECT_EQ(f_.sub, (sub_)) << #statement;                                                               \
-            }                                                                                                          \
-        }                                                                                                              \
-        EXPECT_TRUE(stopped_) << "no fatal error from " #statement;                                                    \
-    } while (0)
 
 // The explosions bank: "explo" frames 0..19 (76 x 76), "explo_mid" 20..39
 // (128 x 128), "hit" 40..45 (32 x 32); each size's frames show one opaque

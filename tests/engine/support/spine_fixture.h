@@ -3,6 +3,7 @@
 // a test creates.
 #pragma once
 
+#include "expect_fatal.h"
 #include <gtest/gtest.h>
 
 #include "fatal.h"
@@ -95,13 +96,3 @@ private:
     int nextSlot_ = 11;
 };
 
-#define EXPECT_FATAL(stmt, code_, sub_)                                                                 \
-    do {                                                                                                \
-        try {                                                                                           \
-            stmt;                                                                                       \
-            ADD_FAILURE() << "no fatal error";                                                          \
-        } catch (const FatalError& e) {                                                                 \
-            EXPECT_EQ(e.code, (code_));                                                                 \
-            EXPECT_EQ(e.sub, (sub_));                                                                   \
-        }                                                                                               \
-    } while (0)

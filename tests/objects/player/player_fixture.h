@@ -6,6 +6,7 @@
 // to with their values.
 #pragma once
 
+#include "expect_fatal.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -308,13 +309,3 @@ protected:
     FatalHandler previousFatal_ = nullptr;
 };
 
-#define EXPECT_FATAL(statement, code_, sub_)                                                                           \
-    do {                                                                                                               \
-        try {                                                                                                          \
-            statement;                                                                                                 \
-            ADD_FAILURE() << "no fatal error";                                                                         \
-        } catch (const FatalError& e) {                                                                                \
-            EXPECT_EQ(e.code, code_);                                                                                  \
-            EXPECT_EQ(e.sub, sub_);                                                                                    \
-        }                                                                                                              \
-    } while (0)

@@ -8,6 +8,7 @@
 // UpdateObjects; the generators at the level seed.
 #pragma once
 
+#include "expect_fatal.h"
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -269,13 +270,3 @@ protected:
 
 } // namespace world
 
-#define EXPECT_FATAL(stmt, code_, sub_)                                                                 \
-    do {                                                                                                \
-        try {                                                                                           \
-            stmt;                                                                                       \
-            ADD_FAILURE() << "no fatal error";                                                          \
-        } catch (const FatalError& e) {                                                                 \
-            EXPECT_EQ(e.code, (code_));                                                                 \
-            EXPECT_EQ(e.sub, (sub_));                                                                   \
-        }                                                                                               \
-    } while (0)
