@@ -85,10 +85,16 @@ void HashCharge(Hasher& h, const ChargeEffect& c)
     }
 }
 
+// An inactive chain's digits and stamp are never read again (the next
+// award starts the chain afresh), so they are left out: a run that follows
+// another one hashes the same as one in a fresh program.
 void HashChain(Hasher& h, const PopupCounter& c)
 {
-    HashDigits(h, c.value);
-    h.Values(c.active, c.stamp);
+    h.Value(c.active);
+    if (c.active) {
+        HashDigits(h, c.value);
+        h.Value(c.stamp);
+    }
 }
 
 void HashShip(Hasher& h, const Player& p)

@@ -241,7 +241,7 @@ zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
     l.Add("Glada", 960, 370, {1, 3, 3}); // never fires, pays early_score
     l.Add("Stosskanister", 1300, 330);
     l.Add("Planet", 1600, 90, {100}); // drifts 400/512 px a step against the view
-    l.AddTriggered("Fensterboss", 1800, 2500, 0);
+    l.Add("Fensterboss", 1800, 0);
     l.Add("Fensterbox", 2300, 140, {0, 1, 0});
     l.Add("Lump1", 1900, 300, {0});
     l.Add("Roehre", 2220, 330);

@@ -1,0 +1,308 @@
+// The whole of level 1 on the data kit's set, logic only: the program's own
+// start-up, the debug invincibility on, a scripted pilot that flies and
+// fires. Every type of the level spawns, updates and dies or leaves, in
+// exact numbers; Boss 1 falls to the pilot's fire and the level ends with
+// its stage clear; the recorded run replays step for step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "datakit_fixture.h"
+#include "debug/debug_tweak.h"
+#include "fatal.h"
+#include "input/button_mask.h"
+#include "input/input_recording.h"
+#include "level/level.h"
+#include "level1_session.h"
+#include "levelrun/level_state.h"
+#include "levelrun/level_tweak.h"
+#include "modules/game_modules.h"
+#include "objects/object_type_ids.h"
+#include "objects/objects.h"
+#include "objects/player_records.h"
+#include "startup/game_state.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames after which the pilot gives up (Escape): far beyond the level's
+// scroll and a beaten boss. While Boss 1 is not built (its type has no
+// update) the run ends soon after the scroll has stopped at the level's end.
+constexpr uint32_t kGiveUpFrame = 30000;
+constexpr uint32_t kGiveUpFrameWithoutBoss = 7000;
+
+bool BossBuilt() { return ObjectTypeTable[ObjType::Boss1].update != nullptr; }
+uint32_t GiveUpFrame() { return BossBuilt() ? kGiveUpFrame : kGiveUpFrameWithoutBoss; }
+
+// The scripted pilot: fire tapped every fourth frame; the ship keeps near
+// the left of the view at the height of the nearest hittable object ahead
+// of it, or sweeps up and down when there is none. It reads the game's
+// state, so its masks differ from run to run only if the game does.
+uint32_t FlyAndFire(uint32_t frame)
+{
+    if (frame >= GiveUpFrame()) {
+        return ButtonEscape;
+    }
+    uint32_t m = frame % 4 < 2 ? static_cast<uint32_t>(ButtonA) : 0u;
+    const int32_t scroll = ActiveLevel.scrollX;
+    const int32_t shipX = Ship.x >> 9;
+    const int32_t sy = Ship.y >> 9;
+    const GameObject* target = nullptr;
+    for (const GameObject* o = Objects.head; o; o = o->next) {
+        const int32_t x = o->x >> 9;
+        if (o->hittable && !IsBulletKind(ObjectTypeTable[o->type].kind) && x > shipX + 40 && x < scroll + 600
+            && (!target || x < (target->x >> 9))) {
+            target = o;
+        }
+    }
+    int32_t ty;
+    if (target) {
+        ty = ((target->y >> 9) + target->height / 2) - 32;
+    } else {
+        const int32_t p = static_cast<int32_t>(frame % 480);
+        ty = 60 + (p < 240 ? p : 480 - p) * 320 / 240;
+    }
+    const int32_t tx = 70;
+    const int32_t sx = shipX - scroll;
+    if (sx < tx - 4) {
+        m |= ButtonRight;
+    } else if (sx > tx + 4) {
+        m |= ButtonLeft;
+    }
+    if (sy < ty - 3) {
+        m |= ButtonDown;
+    } else if (sy > ty + 3) {
+        m |= ButtonUp;
+    }
+    return m;
+}
+
+// A playback's live keys: nothing, and Escape where the pilot gave up.
+uint32_t Idle(uint32_t frame) { return frame >= GiveUpFrame() ? static_cast<uint32_t>(ButtonEscape) : 0u; }
+
+int g_stageClears = 0;
+void (*g_stageClearScreen)() = nullptr;
+void CountStageClear()
+{
+    ++g_stageClears;
+    g_stageClearScreen();
+}
+
+class LevelOneRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new testing_support::TempDir;
+        datakit_test::CopyTree(dir_->path());
+        level1run::PrepareTuning(Program());
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static fs::path Program() { return dir_->path() / "bin"; }
+
+    void SetUp() override
+    {
+        previousFatal_ = SetFatalHandler(FatalThrowHandler);
+        Boot();
+    }
+    void TearDown() override
+    {
+        if (booted_) {
+            level1run::Quit();
+        }
+        InputRecordMode = InputModeOff;
+        SetFatalHandler(previousFatal_);
+    }
+    void Boot()
+    {
+        level1run::Boot(Program());
+        booted_ = true;
+        level1run::InstallTally();
+        g_stageClears = 0;
+        g_stageClearScreen = Modules.stageClearScreen.fn;
+        Modules.stageClearScreen.fn = CountStageClear;
+    }
+    // Level 1 from its start; a fatal error fails the test with the step.
+    HeadlessRun Play(uint32_t (*pilot)(uint32_t))
+    {
+        level1run::ResetTally();
+        HeadlessOptions o;
+        o.draw = false;
+        o.liveMask = pilot;
+        o.afterStep = level1run::TallyStep;
+        HeadlessRun run;
+        try {
+            run = RunHeadlessLevel({}, 0, 0, o);
+        } catch (const FatalError& e) {
+            ADD_FAILURE() << "fatal error " << e.code << "/" << e.sub << " after step " << level1run::CurrentTally().steps;
+        }
+        return run;
+    }
+
+    static testing_support::TempDir* dir_;
+    FatalHandler previousFatal_ = nullptr;
+    bool booted_ = false;
+};
+
+testing_support::TempDir* LevelOneRun::dir_ = nullptr;
+
+// What the run did with one type: spawned, died (death counter running when
+// it went), went (left, soaked, removed by its owner), live at the end.
+struct TypeCounts {
+    uint32_t spawned, died, went, live;
+    bool operator==(const TypeCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TypeCounts& c)
+{
+    return os << "{" << c.spawned << ", " << c.died << ", " << c.went << ", " << c.live << "}";
+}
+
+std::map<std::string, TypeCounts> CountsByName(const level1run::Tally& t)
+{
+    std::map<std::string, TypeCounts> m;
+    for (int i = 1; i < kObjectTypeCount; ++i) {
+        if (t.spawned[i] || t.live[i] || t.died[i] || t.went[i]) {
+            m[ObjectTypeTable[i].name] = {t.spawned[i], t.died[i], t.went[i], t.live[i]};
+        }
+    }
+    return m;
+}
+
+TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear)
+{
+    ASSERT_EQ(DebugTweak.invincible, 1);
+    const HeadlessRun run = Play(FlyAndFire);
+    const level1run::Tally& t = level1run::CurrentTally();
+    ASSERT_EQ(run.stepHashes.size(), t.steps);
+
+    // Every type of the level's list was spawned as often as the list places
+    // it (Flyer followers and Rotatecannon balls come on top).
+    std::map<int, uint32_t> placed;
+    for (const EnemyPlacement& p : ActiveLevel.placements) {
+        if (p.type != 0) {
+            ++placed[p.type];
+        }
+    }
+    for (const auto& [type, n] : placed) {
+        EXPECT_GE(t.spawned[type], n) << ObjectTypeTable[type].name;
+    }
+    // Nothing is lost: each object spawned either went or is still there.
+    for (int i = 0; i < kObjectTypeCount; ++i) {
+        EXPECT_EQ(t.spawned[i], t.died[i] + t.went[i] + t.live[i]) << ObjectTypeTable[i].name;
+    }
+
+    // The exact tally of the scripted run: {spawned, died, went, live at the
+    // end}. Bully and Stosskanister live on while their types are not built;
+    // Mine_L1 (a mine of the level-3 family) is not built; the Fensterboss
+    // moves right slower than the level scrolls, so it never reaches the
+    // right edge where it would be removed.
+    const std::map<std::string, TypeCounts> expected = {
+        {"Abprallkiste", {3, 0, 3, 0}},
+        {"Balken", {2, 0, 2, 0}},
+        {"Blaster", {2, 0, 2, 0}},
+        {"BlasterBullet", {4, 0, 4, 0}},
+        {"Boga", {6, 4, 2, 0}},
+        {"Boga-Schuss", {13, 0, 13, 0}},
+        {"Bonuskiste", {3, 0, 3, 0}},
+        {"Boss1", {1, 0, 0, 1}},
+        {"Bullet", {24, 0, 24, 0}},
+        {"Bully", {2, 0, 0, 2}},
+        {"Cannon", {7, 4, 3, 0}},
+        {"Fensterboss", {1, 0, 0, 1}},
+        {"Fensterbox", {2, 0, 2, 0}},
+        {"Flyer", {12, 3, 9, 0}},
+        {"Glada", {10, 10, 0, 0}},
+        {"Halterung", {3, 0, 3, 0}},
+        {"Knubbelshot_Big", {8, 0, 8, 0}},
+        {"Knubbelshot_Small", {8, 0, 8, 0}},
+        {"Knubbelshot_Tiny", {8, 0, 8, 0}},
+        {"L1_Basement", {2, 0, 2, 0}},
+        {"L1_Entrance", {2, 0, 2, 0}},
+        {"Little exploder", {5, 0, 5, 0}},
+        {"Lump1", {1, 1, 0, 0}},
+        {"Lump2", {2, 2, 0, 0}},
+        {"Lump3", {1, 1, 0, 0}},
+        {"Mine_L1", {2, 0, 0, 2}},
+        {"Planet", {2, 0, 2, 0}},
+        {"Powerupper", {6, 0, 6, 0}},
+        {"Roehre", {2, 0, 2, 0}},
+        {"Rotatecannon", {2, 0, 2, 0}},
+        {"RotatecannonKugel", {16, 12, 4, 0}},
+        {"Star", {12, 0, 12, 0}},
+        {"Stosskanister", {2, 0, 0, 2}},
+        {"Walker", {5, 4, 1, 0}},
+        {"WalkerBullet", {9, 0, 9, 0}},
+    };
+    const std::map<std::string, TypeCounts> actual = CountsByName(t);
+    if (actual != expected) {
+        std::string table;
+        for (const auto& [name, c] : actual) {
+            table += "        {\"" + name + "\", {" + std::to_string(c.spawned) + ", " + std::to_string(c.died) + ", "
+                + std::to_string(c.went) + ", " + std::to_string(c.live) + "}},\n";
+        }
+        ADD_FAILURE() << "the run's tally:\n" << table;
+    }
+
+    // The pool holds only what the tally says lives on (the boss's body,
+    // which stays until the level ends): every slot of the rest is free again.
+    uint32_t live = 0;
+    for (uint32_t n : t.live) {
+        live += n;
+    }
+    EXPECT_EQ(Objects.count, live);
+
+    // The boss was beaten, not timed out, and the level ended with its
+    // stage clear.
+    if (!BossBuilt()) {
+        GTEST_SKIP() << "Boss 1 is not built: the fight and the stage clear are not checked";
+    }
+    EXPECT_EQ(BossDefeated, 1);
+    EXPECT_EQ(BossTimedOut, 0);
+    EXPECT_GE(StageEndState, LevelTweak.finish_time);
+    EXPECT_EQ(run.session.result, LevelCleared);
+    EXPECT_EQ(g_stageClears, 1);
+    EXPECT_LT(run.frames, kGiveUpFrame);
+}
+
+TEST_F(LevelOneRun, ARecordedRunReplaysStepForStepFromADirtyAndFromAFreshState)
+{
+    // The start-up began a recording in the program folder.
+    ASSERT_EQ(InputRecordMode, InputModeRecording);
+    const HeadlessRun recorded = Play(FlyAndFire);
+    ASSERT_GT(recorded.stepHashes.size(), 6000u);
+    ASSERT_TRUE(FlushInputRecording());
+    fs::copy_file(InputRecordingPath(), Program() / "inputrec" / "inputrec1", fs::copy_options::overwrite_existing);
+
+    // Straight after the recorded run, with all it left behind but what a
+    // new game sets (score, lives, weapons, tuning).
+    level1run::NewGame();
+    StartInputPlayback(1);
+    const HeadlessRun dirty = Play(Idle);
+    ASSERT_EQ(dirty.stepHashes.size(), recorded.stepHashes.size());
+    for (size_t i = 0; i < recorded.stepHashes.size(); ++i) {
+        ASSERT_EQ(dirty.stepHashes[i], recorded.stepHashes[i]) << "step " << i;
+    }
+
+    // A fresh program.
+    level1run::Quit();
+    booted_ = false;
+    ResetGameState();
+    Boot();
+    StartInputPlayback(1);
+    const HeadlessRun fresh = Play(Idle);
+    ASSERT_EQ(fresh.stepHashes.size(), recorded.stepHashes.size());
+    for (size_t i = 0; i < recorded.stepHashes.size(); ++i) {
+        ASSERT_EQ(fresh.stepHashes[i], recorded.stepHashes[i]) << "step " << i;
+    }
+}
+
+} // namespace
