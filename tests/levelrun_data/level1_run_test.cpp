@@ -30,60 +30,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames after which the pilot gives up (Escape): far beyond the level's
-// scroll and a beaten boss. While Boss 1 is not built (its type has no
-// update) the run ends soon after the scroll has stopped at the level's end.
-constexpr uint32_t kGiveUpFrame = 30000;
-constexpr uint32_t kGiveUpFrameWithoutBoss = 7000;
-
 bool BossBuilt() { return ObjectTypeTable[ObjType::Boss1].update != nullptr; }
-uint32_t GiveUpFrame() { return BossBuilt() ? kGiveUpFrame : kGiveUpFrameWithoutBoss; }
 
-// The scripted pilot: fire tapped every fourth frame; the ship keeps near
-// the left of the view at the height of the nearest hittable object ahead
-// of it, or sweeps up and down when there is none. It reads the game's
-// state, so its masks differ from run to run only if the game does.
-uint32_t FlyAndFire(uint32_t frame)
-{
-    if (frame >= GiveUpFrame()) {
-        return ButtonEscape;
-    }
-    uint32_t m = frame % 4 < 2 ? static_cast<uint32_t>(ButtonA) : 0u;
-    const int32_t scroll = ActiveLevel.scrollX;
-    const int32_t shipX = Ship.x >> 9;
-    const int32_t sy = Ship.y >> 9;
-    const GameObject* target = nullptr;
-    for (const GameObject* o = Objects.head; o; o = o->next) {
-        const int32_t x = o->x >> 9;
-        if (o->hittable && !IsBulletKind(ObjectTypeTable[o->type].kind) && x > shipX + 40 && x < scroll + 600
-            && (!target || x < (target->x >> 9))) {
-            target = o;
-        }
-    }
-    int32_t ty;
-    if (target) {
-        ty = ((target->y >> 9) + target->height / 2) - 32;
-    } else {
-        const int32_t p = static_cast<int32_t>(frame % 480);
-        ty = 60 + (p < 240 ? p : 480 - p) * 320 / 240;
-    }
-    const int32_t tx = 70;
-    const int32_t sx = shipX - scroll;
-    if (sx < tx - 4) {
-        m |= ButtonRight;
-    } else if (sx > tx + 4) {
-        m |= ButtonLeft;
-    }
-    if (sy < ty - 3) {
-        m |= ButtonDown;
-    } else if (sy > ty + 3) {
-        m |= ButtonUp;
-    }
-    return m;
-}
+// The pilot gives up (Escape) far beyond the level's scroll and a beaten
+// boss; while Boss 1 is not built (its type has no update), soon after the
+// scroll has stopped at the level's end.
+uint32_t GiveUpFrame() { return BossBuilt() ? level1run::kGiveUpFrame : level1run::kGiveUpFrameWithoutBoss; }
+
+uint32_t FlyAndFire(uint32_t frame) { return frame >= GiveUpFrame() ? level1run::kEscape : level1run::PilotMask(frame); }
 
 // A playback's live keys: nothing, and Escape where the pilot gave up.
-uint32_t Idle(uint32_t frame) { return frame >= GiveUpFrame() ? static_cast<uint32_t>(ButtonEscape) : 0u; }
+uint32_t Idle(uint32_t frame) { return frame >= GiveUpFrame() ? level1run::kEscape : 0u; }
 
 int g_stageClears = 0;
 void (*g_stageClearScreen)() = nullptr;
@@ -160,11 +117,6 @@ struct TypeCounts {
     uint32_t spawned, died, went, live;
     bool operator==(const TypeCounts&) const = default;
 };
-
-std::ostream& operator<<(std::ostream& os, const TypeCounts& c)
-{
-    return os << "{" << c.spawned << ", " << c.died << ", " << c.went << ", " << c.live << "}";
-}
 
 std::map<std::string, TypeCounts> CountsByName(const level1run::Tally& t)
 {
@@ -270,7 +222,7 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
     EXPECT_GE(StageEndState, LevelTweak.finish_time);
     EXPECT_EQ(run.session.result, LevelCleared);
     EXPECT_EQ(g_stageClears, 1);
-    EXPECT_LT(run.frames, kGiveUpFrame);
+    EXPECT_LT(run.frames, level1run::kGiveUpFrame);
 }
 
 TEST_F(LevelOneRun, ARecordedRunReplaysStepForStepFromADirtyAndFromAFreshState)

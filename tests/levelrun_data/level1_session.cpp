@@ -9,6 +9,9 @@
 #include "core/test_hooks.h"
 #include "core/window_system.h"
 #include "debug/debug_tweak.h"
+#include "input/button_mask.h"
+#include "level/level.h"
+#include "objects/player_records.h"
 #include "level/enemy_list.h"
 #include "levelrun/level_state.h"
 #include "levelrun/game_tweak.h"
@@ -136,6 +139,44 @@ constexpr std::array<HitFn, kObjectTypeCount> kCountingHits =
     MakeCountingHits(std::make_integer_sequence<int, kObjectTypeCount>{});
 
 } // namespace
+
+static_assert(kEscape == ButtonEscape);
+
+uint32_t PilotMask(uint32_t frame)
+{
+    uint32_t m = frame % 4 < 2 ? static_cast<uint32_t>(ButtonA) : 0u;
+    const int32_t scroll = ActiveLevel.scrollX;
+    const int32_t shipX = Ship.x >> 9;
+    const int32_t sy = Ship.y >> 9;
+    const GameObject* target = nullptr;
+    for (const GameObject* o = Objects.head; o; o = o->next) {
+        const int32_t x = o->x >> 9;
+        if (o->hittable && !IsBulletKind(ObjectTypeTable[o->type].kind) && x > shipX + 40 && x < scroll + 600
+            && (!target || x < (target->x >> 9))) {
+            target = o;
+        }
+    }
+    int32_t ty;
+    if (target) {
+        ty = ((target->y >> 9) + target->height / 2) - 32;
+    } else {
+        const int32_t p = static_cast<int32_t>(frame % 480);
+        ty = 60 + (p < 240 ? p : 480 - p) * 320 / 240;
+    }
+    const int32_t tx = 70;
+    const int32_t sx = shipX - scroll;
+    if (sx < tx - 4) {
+        m |= ButtonRight;
+    } else if (sx > tx + 4) {
+        m |= ButtonLeft;
+    }
+    if (sy < ty - 3) {
+        m |= ButtonDown;
+    } else if (sy > ty + 3) {
+        m |= ButtonUp;
+    }
+    return m;
+}
 
 void PrepareTuning(const std::filesystem::path& program)
 {

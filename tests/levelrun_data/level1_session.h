@@ -33,6 +33,17 @@ void NewGame();
 // the folder that was current before Boot.
 void Quit();
 
+// The scripted pilot: fire tapped every fourth frame; the ship keeps near
+// the left of the view at the height of the nearest hittable object ahead
+// of it, or sweeps up and down when there is none. It reads the game's
+// state, so its masks differ between two runs only if the game does.
+uint32_t PilotMask(uint32_t frame);
+constexpr uint32_t kEscape = 0x800000; // ButtonEscape
+// Frames after which a run gives up: far beyond the level's scroll and a
+// beaten boss, or soon after the scroll has stopped when Boss 1 is not built.
+constexpr uint32_t kGiveUpFrame = 30000;
+constexpr uint32_t kGiveUpFrameWithoutBoss = 7000;
+
 // Per-type tallies of one run, exact: every object the type's init was
 // called for, and for each one gone from the pool whether its death
 // counter was running when it went ("died") or not ("went": left the
