@@ -147,6 +147,14 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
     for (const auto& [type, n] : placed) {
         EXPECT_GE(t.spawned[type], n) << ObjectTypeTable[type].name;
     }
+    // Every type of the list, and what they spawn, went through update passes.
+    for (const auto& [type, n] : placed) {
+        EXPECT_GT(t.updates[type], 0u) << ObjectTypeTable[type].name;
+    }
+    for (int type : {ObjType::Bullet, ObjType::Boga_Schuss, ObjType::WalkerBullet, ObjType::BlasterBullet,
+                     ObjType::RotatecannonKugel, ObjType::Knubbelshot_Big}) {
+        EXPECT_GT(t.updates[type], 0u) << ObjectTypeTable[type].name;
+    }
     // Nothing is lost: each object spawned either went or is still there.
     for (int i = 0; i < kObjectTypeCount; ++i) {
         EXPECT_EQ(t.spawned[i], t.died[i] + t.went[i] + t.live[i]) << ObjectTypeTable[i].name;

@@ -63,6 +63,7 @@ struct Track {
     bool dying = false;
     uint8_t type = 0;
     uint16_t generation = 0;
+    uint32_t seenAtStep = 0; // the last step at whose end it was alive (0: none yet)
 };
 
 Tally g_tally;
@@ -86,7 +87,7 @@ void StartTracking(GameObject& o)
     if (k.active && k.generation != Objects.generation[slot]) {
         CountGone(k);
     }
-    k = Track{true, o.DeathCounter() != 0, o.type, Objects.generation[slot]};
+    k = Track{true, o.DeathCounter() != 0, o.type, Objects.generation[slot], 0};
 }
 
 template <int T>
@@ -279,7 +280,10 @@ void TallyStep()
         Track& k = g_track[SlotOf(*o)];
         if (!k.active) {
             StartTracking(*o);
+        } else if (k.seenAtStep == t.steps - 1) {
+            ++t.updates[o->type];
         }
+        k.seenAtStep = t.steps;
         k.dying = k.dying || o->DeathCounter() != 0;
         ++t.live[o->type];
         ++count;
