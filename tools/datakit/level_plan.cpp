@@ -244,9 +244,9 @@ zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
     l.Add("Fensterboss", 1800, 0);
     l.Add("Fensterbox", 2300, 140, {0, 1, 0});
     l.Add("Lump1", 1900, 300, {0});
-    l.Add("Roehre", 2220, 330);
+    l.Add("Roehre", 2200, 330);
     l.Add("Flyer", 2200, 300, {0, 3}); // three followers out of the tube
-    l.Add("Roehre", 2720, 60);
+    l.Add("Roehre", 2700, 60);
     l.Add("Flyer", 2700, 30, {1});
     l.Add("Lump2", 2900, 330, {5});
     l.Add("Glada", 3350, 280, {0, 9, 0});
@@ -263,8 +263,11 @@ zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
     l.Add("Flyer", 4150, 260, {4, 1}); // waits until the ship has passed von_hinten_x
     l.Add("Blaster", 3900, l.OnFloor(3900, 128, 48), {0});
     l.Add("Blaster", 4200, l.UnderCeiling(4200, 128), {1});
-    l.Add("Walker", 3950, l.OnFloor(3950, 72, 32) - 8, {0, 0});
-    l.Add("Walker", 4020, l.OnFloor(4020, 72, 32) - 8, {1, 1}); // a neighbour within 80 px
+    // Two Walkers on the floor of one 128-px block, 56 px apart (one row,
+    // within neighbors_max_x_dist), and one walking right.
+    l.Add("Walker", 3840, l.OnFloor(3840, 128, 32) - 8, {0, 0});
+    l.Add("Walker", 3896, l.OnFloor(3840, 128, 32) - 8, {0, 0});
+    l.Add("Walker", 4020, l.OnFloor(4020, 72, 32) - 8, {1, 1});
     l.Add("Lump3", 4100, 330, {19});
     l.Add("Lump2", 4250, 200, {0});
     l.Add("Fensterbox", 4300, 300, {1, 2, 3});
