@@ -212,13 +212,24 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
         ADD_FAILURE() << "the run's tally:\n" << table;
     }
 
-    // The pool holds only what the tally says lives on (the boss's body,
-    // which stays until the level ends): every slot of the rest is free again.
-    uint32_t live = 0;
-    for (uint32_t n : t.live) {
-        live += n;
+    // The pool is back at its start depth but for what the table keeps
+    // alive to the end (the boss's body stays until the level ends): its
+    // free count, its bitmap and its list agree with that.
+    uint32_t keptAlive = 0;
+    for (const auto& [name, c] : expected) {
+        keptAlive += c.live;
     }
-    EXPECT_EQ(Objects.count, live);
+    EXPECT_EQ(kObjectPoolSize - Objects.count, kObjectPoolSize - keptAlive);
+    uint32_t marked = 0;
+    for (uint32_t word : Objects.bitmap) {
+        marked += static_cast<uint32_t>(__builtin_popcount(word));
+    }
+    EXPECT_EQ(marked, Objects.count);
+    uint32_t listed = 0;
+    for (const GameObject* o = Objects.head; o; o = o->next) {
+        ++listed;
+    }
+    EXPECT_EQ(listed, Objects.count);
 
     // The boss was beaten, not timed out, and the level ended with its
     // stage clear.
