@@ -149,12 +149,19 @@ uint32_t PilotMask(uint32_t frame)
     const int32_t scroll = ActiveLevel.scrollX;
     const int32_t shipX = Ship.x >> 9;
     const int32_t sy = Ship.y >> 9;
+    // The object that holds a boss's energy comes first; else the nearest.
     const GameObject* target = nullptr;
+    bool bossTarget = false;
     for (const GameObject* o = Objects.head; o; o = o->next) {
         const int32_t x = o->x >> 9;
-        if (o->hittable && !IsBulletKind(ObjectTypeTable[o->type].kind) && x > shipX + 40 && x < scroll + 600
-            && (!target || x < (target->x >> 9))) {
+        const uint8_t kind = ObjectTypeTable[o->type].kind;
+        if (!o->hittable || IsBulletKind(kind) || x <= shipX + 40 || x >= scroll + 600) {
+            continue;
+        }
+        const bool boss = kind == KindBossCore;
+        if (!target || (boss && !bossTarget) || (boss == bossTarget && x < (target->x >> 9))) {
             target = o;
+            bossTarget = boss;
         }
     }
     int32_t ty;
