@@ -141,8 +141,9 @@ bool Stosskanister_Hit(GameObject& o, Drawable& hitter, int32_t damage)
     StosskanisterWork& w = WorkB<StosskanisterWork>(o);
     const StosskanisterTweakVars& t = Group(w);
     if (m.row < kRowFirstBomb || m.row > kRowLastBomb) {
+        // A push too strong for 16 bits is the fastest push, never one to the left.
         const int64_t push = int64_t(t.stoss_speed) * std::max(1, damage / 200);
-        w.pushSpeed = static_cast<int16_t>(std::max<int64_t>(w.pushSpeed, push));
+        w.pushSpeed = static_cast<int16_t>(std::clamp<int64_t>(std::max<int64_t>(w.pushSpeed, push), -32768, 32767));
     }
     o.FlashTimer() = 3;
     o.SetEnergy(o.Energy() - damage);
