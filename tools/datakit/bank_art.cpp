@@ -412,9 +412,10 @@ void PaintBully(Canvas& c, int i)
     for (int k = 1; k < 4; ++k) {
         c.Line(w / 4 + 1, h / 4 + k * h / 8, w * 3 / 4 - 2, h / 4 + k * h / 8, dark);
     }
-    // The tail gun.
-    c.Rect(w - 14, h / 2 - 5, 14, 10, Rgb(90, 90, 100));
-    c.Disc(w - 4, h / 2, 3, Rgb(255, 230, 120), dark);
+    // The tail gun, where the back shot leaves (its centre 52 px down).
+    const int gun = std::min(h - 6, 52);
+    c.Rect(w - 14, gun - 5, 14, 10, Rgb(90, 90, 100));
+    c.Disc(w - 4, gun, 3, Rgb(255, 230, 120), dark);
     // The eye on the nose, looking where it goes.
     c.Disc(w / 5, h / 2 + lean - 2, std::max(2, w / 12), Rgb(255, 255, 255), Rgb(0, 0, 0));
     c.Disc(w / 5 - 1, h / 2 + lean - 2 + (i - 7) / 3, std::max(1, w / 28), Rgb(0, 0, 0), Rgb(0, 0, 0));
