@@ -403,6 +403,11 @@ TEST_F(BullyTest, KilledFromBehindItPaysMoreAndReleasesItsPowerUpsOnce)
             EXPECT_EQ(o->p1, 10); // score power-ups of kind 9 + soak_uppers_type
         }
     }
+    // On a circle of soak_uppers_radius about its frame's centre (324, 140),
+    // the first at angle 0.
+    const GameObject* first = FirstOfType(ObjType::Powerupper);
+    EXPECT_EQ((first->x >> 9) + first->width / 2, 324 + 35);
+    EXPECT_EQ((first->y >> 9) + first->height / 2, 140);
     EXPECT_EQ(b->DeathCounter(), 2);
     Step();
     EXPECT_EQ(CountType(ObjType::Powerupper), 5); // on the first death step only
