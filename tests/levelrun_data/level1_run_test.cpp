@@ -161,8 +161,7 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
     }
 
     // The exact tally of the scripted run: {spawned, died, went, live at the
-    // end}. Bully and Stosskanister live on while their types are not built;
-    // Mine_L1 (a mine of the level-3 family) is not built; the Fensterboss
+    // end}. Mine_L1 (a mine of the level-3 family) is not built; the Fensterboss
     // moves right slower than the level scrolls, so it never reaches the
     // right edge where it would be removed.
     const std::map<std::string, TypeCounts> expected = {
@@ -174,8 +173,10 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
         {"Boga-Schuss", {17, 0, 17, 0}},
         {"Bonuskiste", {3, 0, 3, 0}},
         {"Boss1", {1, 0, 0, 1}},
-        {"Bullet", {23, 0, 23, 0}},
-        {"Bully", {2, 0, 0, 2}},
+        {"Bullet", {26, 0, 26, 0}},
+        {"Bully", {2, 1, 1, 0}},
+        {"BullyBackshot", {3, 3, 0, 0}},
+        {"BullyBackshotSlave", {12, 12, 0, 0}},
         {"Cannon", {7, 4, 3, 0}},
         {"Fensterboss", {1, 0, 0, 1}},
         {"Fensterbox", {2, 0, 2, 0}},
@@ -198,9 +199,9 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
         {"Rotatecannon", {2, 0, 2, 0}},
         {"RotatecannonKugel", {16, 12, 4, 0}},
         {"Star", {12, 0, 12, 0}},
-        {"Stosskanister", {2, 0, 0, 2}},
-        {"Walker", {6, 5, 1, 0}},
-        {"WalkerBullet", {10, 0, 10, 0}},
+        {"Stosskanister", {2, 1, 1, 0}},
+        {"Walker", {6, 6, 0, 0}},
+        {"WalkerBullet", {8, 0, 8, 0}},
     };
     const std::map<std::string, TypeCounts> actual = CountsByName(t);
     if (actual != expected) {

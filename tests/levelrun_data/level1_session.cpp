@@ -11,6 +11,7 @@
 #include "debug/debug_tweak.h"
 #include "input/button_mask.h"
 #include "level/level.h"
+#include "objects/object_type_ids.h"
 #include "objects/player_records.h"
 #include "level/enemy_list.h"
 #include "levelrun/level_state.h"
@@ -164,14 +165,29 @@ uint32_t PilotMask(uint32_t frame)
             bossTarget = boss;
         }
     }
+    // The first Bully (energy row 0) is flown past instead: held fire while
+    // it is ahead, then the ship waits behind it at its height, which
+    // charges its back shot.
+    const GameObject* bully = nullptr;
+    for (const GameObject* o = Objects.head; o; o = o->next) {
+        if (o->type == ObjType::Bully && o->p1 == 0 && (o->x >> 9) + o->width > scroll && (o->x >> 9) < scroll + 640) {
+            bully = o;
+        }
+    }
     int32_t ty;
-    if (target) {
+    int32_t tx = 70;
+    if (bully) {
+        if ((bully->x >> 9) + bully->width > shipX) {
+            m &= ~static_cast<uint32_t>(ButtonA);
+        }
+        ty = (bully->y >> 9) + bully->height / 2 - Ship.height / 2;
+        tx = 420;
+    } else if (target) {
         ty = ((target->y >> 9) + target->height / 2) - 32;
     } else {
         const int32_t p = static_cast<int32_t>(frame % 480);
         ty = 60 + (p < 240 ? p : 480 - p) * 320 / 240;
     }
-    const int32_t tx = 70;
     const int32_t sx = shipX - scroll;
     if (sx < tx - 4) {
         m |= ButtonRight;

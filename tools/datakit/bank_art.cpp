@@ -397,6 +397,59 @@ void PaintLayerTile(Canvas& c, const Theme& t, const std::string& theme, int i)
     Number(c, i, t.accent);
 }
 
+// The Bully: an armoured body facing left with a tail gun on the right rear
+// (where its back shot leaves); frame 7 flies level, lower frames lean the
+// nose up (climbing), higher ones down.
+void PaintBully(Canvas& c, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    const int lean = (i - 7) * h / 48;
+    const uint32_t armour = Rgb(170, 60, 40), dark = Rgb(70, 20, 15), plate = Rgb(220, 120, 60);
+    const int body[] = {2, h / 2 + lean, w / 4, h / 6 + lean / 2, w * 3 / 4, 4, w - 10, h / 4, w - 10, h * 3 / 4, w * 3 / 4, h - 5,
+                        w / 4, h * 5 / 6 + lean / 2};
+    c.Polygon(body, 7, armour, dark);
+    c.Rect(w / 4 + 1, h / 4 + 1, w / 2 - 2, h / 2 - 2, plate);
+    for (int k = 1; k < 4; ++k) {
+        c.Line(w / 4 + 1, h / 4 + k * h / 8, w * 3 / 4 - 2, h / 4 + k * h / 8, dark);
+    }
+    // The tail gun, where the back shot leaves (its centre 52 px down).
+    const int gun = std::min(h - 6, 52);
+    c.Rect(w - 14, gun - 5, 14, 10, Rgb(90, 90, 100));
+    c.Disc(w - 4, gun, 3, Rgb(255, 230, 120), dark);
+    // The eye on the nose, looking where it goes.
+    c.Disc(w / 5, h / 2 + lean - 2, std::max(2, w / 12), Rgb(255, 255, 255), Rgb(0, 0, 0));
+    c.Disc(w / 5 - 1, h / 2 + lean - 2 + (i - 7) / 3, std::max(1, w / 28), Rgb(0, 0, 0), Rgb(0, 0, 0));
+}
+
+// A link of the Bully's back shot: a white ring with a bright middle, drawn
+// white so that the pulse colours it.
+void PaintBullyBackshot(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    const int r = std::max(2, std::min(w, h) / 2 - 1);
+    c.Disc(w / 2, h / 2, r, Rgb(200, 200, 200, 200), Rgb(255, 255, 255));
+    c.Disc(w / 2, h / 2, std::max(1, r / 2), Rgb(255, 255, 255), Rgb(255, 255, 255));
+}
+
+// The Stosskanister: a steel canister with cut corners (the shape its two
+// crossed solid rectangles give), hazard bands and an arrow to the right,
+// the way shots push it.
+void PaintCanister(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    const int k = std::min(w, h) / 5;
+    const int body[] = {k, 2, w - k, 2, w - 2, k, w - 2, h - k, w - k, h - 2, k, h - 2, 2, h - k, 2, k};
+    c.Polygon(body, 8, Rgb(150, 160, 170), Rgb(50, 55, 60));
+    for (int x = 6; x < w - 6; x += 8) {
+        c.Line(x, 7, x + 4, 11, Rgb(240, 200, 30));
+        c.Line(x, h - 12, x + 4, h - 8, Rgb(240, 200, 30));
+    }
+    c.Rect(w / 4 + 1, h / 4 + 1, w / 2 - 2, h / 2 - 2, Rgb(190, 200, 210));
+    const int arrow[] = {w / 4 + 2, h / 2 - 4, w / 2 + 2, h / 2 - 4, w / 2 + 2, h / 2 - 10, w * 3 / 4 - 1, h / 2,
+                         w / 2 + 2, h / 2 + 10, w / 2 + 2, h / 2 + 4, w / 4 + 2, h / 2 + 4};
+    c.Polygon(arrow, 7, Rgb(230, 60, 40), Rgb(90, 20, 10));
+}
+
 void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int frameNumber, int glyphBase)
 {
     const uint32_t hash = Hash(run.label, Hash(run.animation, 7));
@@ -479,6 +532,9 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
         PaintGlyph(c, 'P', Rgb(255, 255, 255));
         return;
     }
+    if (a == "bully") { PaintBully(c, i); return; }
+    if (a == "bully_bshot") { PaintBullyBackshot(c); return; }
+    if (a == "stosskanist") { PaintCanister(c); return; }
     const bool small = run.width <= 24 && run.height <= 24;
     if (small) {
         PaintBullet(c, i, run.count, hash);
