@@ -36,8 +36,12 @@ protected:
                                            {"homingshot", 2, 50, 50}});
         BankFor(ObjType::Boss1_Laserbeam, {{"laserbeam", 8, 200, 24}, {"hominglaser", 8, 100, 24}});
         ActiveLevel.scrollX = 0;
-        stopRecalls_ = 0;
-        Boss1StopPodRecall = [] { ++stopRecalls_; };
+        recallStates_.clear();
+        recallFrames_.clear();
+        Boss1StopPodRecall = [] {
+            recallStates_.push_back(PodRecord.state);
+            recallFrames_.push_back(currentFrame_);
+        };
     }
 
     // A fresh world inside one test (for tables of cases).
@@ -46,6 +50,7 @@ protected:
         TearDown();
         SetUp();
         frame_ = 0;
+        core_ = nullptr;
         states_.clear();
         spawns_.clear();
         watched_.clear();
@@ -69,12 +74,12 @@ protected:
     // watched types created in it.
     void Frame()
     {
-        ++frame_;
-        const uint8_t before = W().state;
-        const uint8_t stepBefore = W().step;
+        currentFrame_ = ++frame_;
+        const uint8_t before = core_ ? W().state : 0;
+        const uint8_t stepBefore = core_ ? W().step : 0;
         Step();
         // A change of state, or the same state entered again (its step back to 0).
-        if (W().state != before || W().step < stepBefore) {
+        if (core_ && (W().state != before || W().step < stepBefore)) {
             states_.push_back({frame_, W().state});
         }
         for (GameObject* o = Objects.head; o; o = o->next) {
@@ -108,7 +113,10 @@ protected:
     std::vector<std::string> spawns_;         // "frame:type:p1,p2:x,y"
     std::vector<int> watched_;
     std::set<std::pair<int, int>> seen_;
-    static inline int stopRecalls_ = 0;
+    // The pod's state at each stopped recall, and the frames of the calls.
+    static inline std::vector<int> recallStates_;
+    static inline std::vector<int> recallFrames_;
+    static inline int currentFrame_ = 0;
 };
 
 using States = std::vector<std::pair<int, int>>;
