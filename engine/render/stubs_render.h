@@ -15,7 +15,8 @@ extern uint8_t PodShownFrame_Stub;
 
 // Pod: the tuning key pod.slice_max.
 extern int32_t PodSliceMax_Stub;
-// Boss energy tweak of the level (enemies_l1.boss1.energy .. enemies_l6.boss6.energy).
+// Boss energy of the level while its group (enemies_l1.boss1 .. enemies_l6.boss6)
+// is not registered; the debug overlay reads the registered `energy` key.
 extern int32_t BossEnergyTweak_Stub[6];
 
 // Tuning keys of the effects that their tweak groups do not hold yet
