@@ -34,9 +34,9 @@ struct Boss1Work {
     uint16_t stepCounter; // frames or shots since the state began
     uint8_t position;     // and the position in the sequence
     uint8_t timeoutFlag;
-    int16_t speed;        // horizontal, 1/512 px per frame
+    int16_t speed; // horizontal, 1/512 px per frame
     int16_t accel;
-    uint16_t timeout;     // frames of the fight
+    uint16_t timeout; // frames of the fight
     uint8_t knobBrightening;
     uint8_t hitBlink;
     int16_t homeX;        // px: the x at creation
@@ -66,8 +66,8 @@ struct Boss1PartColours {
 
 struct Boss1BallWork {
     Boss1PartColours colours;
-    uint8_t fire;     // told to fire the laser beam
-    uint8_t flash;    // red hit flash
+    uint8_t fire;  // told to fire the laser beam
+    uint8_t flash; // red hit flash
     uint16_t deathCounter;
 };
 

@@ -112,16 +112,29 @@ void HomingShotState(GameObject& core, Boss1Work& w)
         return;
     }
     switch (w.step) {
-    case 0: w.wait = Wait(t.pre_wait); break;
-    case 1: Boss1_SpawnHomingshots(core, true); w.wait = Wait(t.shot_wait); break;
-    case 2: Boss1_SpawnHomingshots(core, false); w.wait = Wait(t.shot_wait); break;
-    case 3: TellBallToFire(core); w.wait = Wait(t.laserbeam_wait); break;
+    case 0:
+        w.wait = Wait(t.pre_wait);
+        break;
+    case 1:
+        Boss1_SpawnHomingshots(core, true);
+        w.wait = Wait(t.shot_wait);
+        break;
+    case 2:
+        Boss1_SpawnHomingshots(core, false);
+        w.wait = Wait(t.shot_wait);
+        break;
+    case 3:
+        TellBallToFire(core);
+        w.wait = Wait(t.laserbeam_wait);
+        break;
     case 4:
         Boss1_SpawnHomingshots(core, true);
         Boss1_SpawnHomingshots(core, false);
         w.wait = Wait(t.post_wait);
         break;
-    default: Done(core); return;
+    default:
+        Done(core);
+        return;
     }
     ++w.step;
 }
@@ -133,7 +146,10 @@ void PreMoveState(GameObject& core, Boss1Work& w)
         return;
     }
     switch (w.step) {
-    case 0: w.wait = Wait(t.pre_wait); w.step = 1; break;
+    case 0:
+        w.wait = Wait(t.pre_wait);
+        w.step = 1;
+        break;
     case 1: {
         const int32_t target = (int32_t(w.homeX) - t.distance) * 512;
         int32_t x = core.x;
@@ -144,8 +160,13 @@ void PreMoveState(GameObject& core, Boss1Work& w)
         }
         break;
     }
-    case 2: w.wait = Wait(t.post_wait); w.step = 3; break;
-    default: Done(core); break;
+    case 2:
+        w.wait = Wait(t.post_wait);
+        w.step = 3;
+        break;
+    default:
+        Done(core);
+        break;
     }
 }
 
@@ -157,8 +178,8 @@ void SpawnHomingLaser(GameObject& core, Boss1Work& w, bool upper, bool takeAim)
     if (takeAim) {
         w.aim = static_cast<int16_t>(GetAngle(px, py, ShipCentreX(), ShipCentreY()) & 511);
     }
-    GameObject* charge = SpawnObject(Objects.tail, px, py,
-                                     Record(ObjType::Laser_Aufladung, 8, static_cast<uint8_t>(w.aim / 2), 0, 0, nullptr));
+    GameObject* charge = SpawnObject(
+        Objects.tail, px, py, Record(ObjType::Laser_Aufladung, 8, static_cast<uint8_t>(w.aim / 2), 0, 0, nullptr));
     if (charge) {
         charge->depthLayer = 4;
     }
@@ -171,16 +192,30 @@ void HomingLaserState(GameObject& core, Boss1Work& w)
         return;
     }
     switch (w.step) {
-    case 0: w.wait = Wait(t.pre_wait); break;
+    case 0:
+        w.wait = Wait(t.pre_wait);
+        break;
     case 1:
     case 2:
-    case 3: SpawnHomingLaser(core, w, true, w.step == 1); w.wait = Wait(t.salve_shot_wait); break;
-    case 4: w.wait = Wait(t.shot_wait); break;
+    case 3:
+        SpawnHomingLaser(core, w, true, w.step == 1);
+        w.wait = Wait(t.salve_shot_wait);
+        break;
+    case 4:
+        w.wait = Wait(t.shot_wait);
+        break;
     case 5:
     case 6:
-    case 7: SpawnHomingLaser(core, w, false, w.step == 5); w.wait = Wait(t.salve_shot_wait); break;
-    case 8: w.wait = Wait(t.post_wait); break;
-    default: Done(core); return;
+    case 7:
+        SpawnHomingLaser(core, w, false, w.step == 5);
+        w.wait = Wait(t.salve_shot_wait);
+        break;
+    case 8:
+        w.wait = Wait(t.post_wait);
+        break;
+    default:
+        Done(core);
+        return;
     }
     ++w.step;
 }
@@ -285,7 +320,10 @@ void PincersExplodeState(GameObject& core, Boss1Work& w)
         return;
     }
     switch (w.step) {
-    case 0: w.wait = Wait(t.zangen_explode_pre_wait1); w.step = 1; break;
+    case 0:
+        w.wait = Wait(t.zangen_explode_pre_wait1);
+        w.step = 1;
+        break;
     case 1:
         if (core.frameOffset < 29) {
             ++core.frameOffset;
@@ -295,7 +333,11 @@ void PincersExplodeState(GameObject& core, Boss1Work& w)
             w.step = 2;
         }
         break;
-    case 2: w.wait = Wait(t.zangen_explode_pre_wait2); w.step = 3; w.stepCounter = 0; break;
+    case 2:
+        w.wait = Wait(t.zangen_explode_pre_wait2);
+        w.step = 3;
+        w.stepCounter = 0;
+        break;
     default: {
         const int32_t c = w.stepCounter;
         const int32_t start = t.zangen_explode_aue_start_time;
@@ -337,8 +379,8 @@ void DeathState(GameObject& core, Boss1Work& w)
     DeathSequence seq;
     seq.flags = 0x49;
     seq.rate = 11;
-    const int order[7] = {kBoss1Ball, kBoss1PincerUpper, kBoss1PincerLower, kBoss1PincerUpper,
-                          kBoss1PincerLower, kBoss1SideUpper, kBoss1SideLower};
+    const int order[7] = {kBoss1Ball,        kBoss1PincerUpper, kBoss1PincerLower, kBoss1PincerUpper,
+                          kBoss1PincerLower, kBoss1SideUpper,   kBoss1SideLower};
     seq.bodyCount = 7;
     for (int i = 0; i < 7; ++i) {
         seq.bodies[i] = core.parts[order[i]];
@@ -361,14 +403,29 @@ void RunState(GameObject& core, Boss1Work& w)
             ++w.stepCounter;
         }
         break;
-    case 3: LaserBeamState(core, w); break;
-    case 4: HomingShotState(core, w); break;
-    case 5: PreMoveState(core, w); break;
-    case 6: HomingLaserState(core, w); break;
-    case 7: PincerState(core, w); break;
-    case 8: PincersExplodeState(core, w); break;
-    case 9: DeathState(core, w); break;
-    default: break;
+    case 3:
+        LaserBeamState(core, w);
+        break;
+    case 4:
+        HomingShotState(core, w);
+        break;
+    case 5:
+        PreMoveState(core, w);
+        break;
+    case 6:
+        HomingLaserState(core, w);
+        break;
+    case 7:
+        PincerState(core, w);
+        break;
+    case 8:
+        PincersExplodeState(core, w);
+        break;
+    case 9:
+        DeathState(core, w);
+        break;
+    default:
+        break;
     }
 }
 
@@ -455,10 +512,20 @@ uint8_t Boss1_SelectAttack(GameObject& core, int forced)
         ++w.position;
         if (w.position >= kSequenceLength[s]) {
             switch (s) {
-            case 0: w.sequence = 1; w.position = 0; break;
-            case 1: w.sequence = 2; w.position = 0; break;
-            case 4: w.position = 2; break; // the homing laser repeats
-            default: w.position = 0; break;
+            case 0:
+                w.sequence = 1;
+                w.position = 0;
+                break;
+            case 1:
+                w.sequence = 2;
+                w.position = 0;
+                break;
+            case 4:
+                w.position = 2;
+                break; // the homing laser repeats
+            default:
+                w.position = 0;
+                break;
             }
         }
     }
@@ -475,9 +542,9 @@ GameObject* Boss1_SpawnHomingshots(GameObject& core, bool upper)
     if (Objects.count + 4 > kObjectPoolSize) {
         return nullptr;
     }
-    return SpawnObject(Objects.tail, (core.x >> 9) + 237, upper ? 107 : 373,
-                       Record(ObjType::Boss1_Homingshot_Big, upper ? 0 : 1, 0, 0, kSpawnCentreX | kSpawnCentreY,
-                              nullptr));
+    return SpawnObject(
+        Objects.tail, (core.x >> 9) + 237, upper ? 107 : 373,
+        Record(ObjType::Boss1_Homingshot_Big, upper ? 0 : 1, 0, 0, kSpawnCentreX | kSpawnCentreY, nullptr));
 }
 
 void Boss1_Init(GameObject& core)

@@ -60,8 +60,10 @@ void AddSegment(GameObject& head, GameObject* (&links)[1 + kBoss1HomingshotSegme
     Boss1_HomingshotVelocity(Work(head).direction, vx, vy);
     // Centred on the last link, (homing_period - 4) / 4 frames of travel back.
     const int64_t back = int64_t(t.homing_period) - 4;
-    const int32_t x = static_cast<int32_t>((4 * (int64_t(last.x) + (int64_t(last.width) - kSegmentSize) * 256) - back * vx) >> 11);
-    const int32_t y = static_cast<int32_t>((4 * (int64_t(last.y) + (int64_t(last.height) - kSegmentSize) * 256) - back * vy) >> 11);
+    const int32_t x =
+        static_cast<int32_t>((4 * (int64_t(last.x) + (int64_t(last.width) - kSegmentSize) * 256) - back * vx) >> 11);
+    const int32_t y =
+        static_cast<int32_t>((4 * (int64_t(last.y) + (int64_t(last.height) - kSegmentSize) * 256) - back * vy) >> 11);
     SpawnRecord r;
     r.type = ObjType::Boss1_Homingshot_Small;
     r.p1 = head.p1;

@@ -31,8 +31,8 @@ void InstallBoss1(GameModules& modules)
     RegisterTypeHandlers(ObjType::Boss1_Ext, Boss1_Ext_Init, Boss1_Ext_Update, nullptr, nullptr);
     RegisterTypeHandlers(ObjType::Boss1_Homingshot_Big, Boss1_Homingshot_Init, Boss1_Homingshot_Big_Update, nullptr,
                          Boss1_Homingshot_Soak);
-    RegisterTypeHandlers(ObjType::Boss1_Homingshot_Small, Boss1_Homingshot_Init, Boss1_Homingshot_Small_Update,
-                         nullptr, nullptr);
+    RegisterTypeHandlers(ObjType::Boss1_Homingshot_Small, Boss1_Homingshot_Init, Boss1_Homingshot_Small_Update, nullptr,
+                         nullptr);
     ZARN_REGISTER_CALLBACK(Boss1_Pincer_DrawA);
     ZARN_REGISTER_CALLBACK(Boss1_Pincer_DrawB);
     ZARN_REGISTER_CALLBACK(Boss1_Ext_DrawA);

@@ -19,8 +19,8 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRedFlash = 0xFF0000u;
-constexpr int kLowerFrames = 31;  // the lower half shows the core's frame + 31
-constexpr int kLeftPicture = 62;  // frames of the pincer pictures: 62 + f at x, 93 + f at x + 125
+constexpr int kLowerFrames = 31; // the lower half shows the core's frame + 31
+constexpr int kLeftPicture = 62; // frames of the pincer pictures: 62 + f at x, 93 + f at x + 125
 constexpr int kRightPicture = 93;
 constexpr int kExplodedUpper = 30;
 constexpr int kExplodedLower = 61;

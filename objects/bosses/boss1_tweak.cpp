@@ -55,12 +55,9 @@ constexpr TweakEntry kZangen[] = {
 };
 
 constexpr TweakEntry kPremove[] = {
-    TwTime("pre_wait", Boss1TaktikPremove.pre_wait, 10),
-    TwTime("post_wait", Boss1TaktikPremove.post_wait, 1),
-    TwInt("distance", Boss1TaktikPremove.distance, 40),
-    TwSpeed("max_speed", Boss1TaktikPremove.max_speed, 2048),
-    TwAccel("accel", Boss1TaktikPremove.accel, 128),
-    TwAccel("brake", Boss1TaktikPremove.brake, 256),
+    TwTime("pre_wait", Boss1TaktikPremove.pre_wait, 10), TwTime("post_wait", Boss1TaktikPremove.post_wait, 1),
+    TwInt("distance", Boss1TaktikPremove.distance, 40),  TwSpeed("max_speed", Boss1TaktikPremove.max_speed, 2048),
+    TwAccel("accel", Boss1TaktikPremove.accel, 128),     TwAccel("brake", Boss1TaktikPremove.brake, 256),
 };
 
 constexpr TweakEntry kHominglaser[] = {
@@ -83,12 +80,9 @@ constexpr TweakEntry kHomingshot[] = {
 };
 
 const TweakGroupDef kGroups[] = {
-    {"enemies_l1.boss1_taktik_laserbeam", kLaserbeam},
-    {"enemies_l1.boss1_taktik_homingshots", kHomingshots},
-    {"enemies_l1.boss1_taktik_zangen", kZangen},
-    {"enemies_l1.boss1_taktik_hominglaser_premove", kPremove},
-    {"enemies_l1.boss1_taktik_hominglaser", kHominglaser},
-    {"enemies_l1.boss1_homingshot", kHomingshot},
+    {"enemies_l1.boss1_taktik_laserbeam", kLaserbeam},     {"enemies_l1.boss1_taktik_homingshots", kHomingshots},
+    {"enemies_l1.boss1_taktik_zangen", kZangen},           {"enemies_l1.boss1_taktik_hominglaser_premove", kPremove},
+    {"enemies_l1.boss1_taktik_hominglaser", kHominglaser}, {"enemies_l1.boss1_homingshot", kHomingshot},
 };
 
 } // namespace

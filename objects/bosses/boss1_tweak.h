@@ -88,14 +88,13 @@ struct Boss1HomingshotTweakVars {
 extern Boss1HomingshotTweakVars Boss1HomingshotTweak;
 
 // Boss 1's own keys, appended to the common keys of enemies_l1.boss1.
-#define BOSS1_OWN_ENTRIES                                                                                          \
-    TwInt("phase3_energy_boundary", Boss1Tweak.phase3_energy_boundary, 40),                                        \
-        TwTime("zangen_explode_time", Boss1Tweak.zangen_explode_time, 100,                                         \
-               "Explodierzeit, wenn die Zangen abgehen"),                                                          \
-        TwTime("zangen_explode_pre_wait1", Boss1Tweak.zangen_explode_pre_wait1, 10),                               \
-        TwTime("zangen_explode_pre_wait2", Boss1Tweak.zangen_explode_pre_wait2, 10),                               \
-        TwTime("zangen_explode_aue_start_time", Boss1Tweak.zangen_explode_aue_start_time, 20),                     \
-        TwTime("zangen_explode_aue_time", Boss1Tweak.zangen_explode_aue_time, 20),                                 \
+#define BOSS1_OWN_ENTRIES                                                                                              \
+    TwInt("phase3_energy_boundary", Boss1Tweak.phase3_energy_boundary, 40),                                            \
+        TwTime("zangen_explode_time", Boss1Tweak.zangen_explode_time, 100, "Explodierzeit, wenn die Zangen abgehen"),  \
+        TwTime("zangen_explode_pre_wait1", Boss1Tweak.zangen_explode_pre_wait1, 10),                                   \
+        TwTime("zangen_explode_pre_wait2", Boss1Tweak.zangen_explode_pre_wait2, 10),                                   \
+        TwTime("zangen_explode_aue_start_time", Boss1Tweak.zangen_explode_aue_start_time, 20),                         \
+        TwTime("zangen_explode_aue_time", Boss1Tweak.zangen_explode_aue_time, 20),                                     \
         TwSpeed("zangen_pod_slice", Boss1Tweak.zangen_pod_slice, 100)
 
 void RegisterBoss1Tweaks();

@@ -38,13 +38,13 @@ std::vector<Blit>* Blits = nullptr;
 
 void RecordBlit(int frame, int32_t x, int32_t y, uint32_t, uint32_t) { Blits->push_back({frame, x, y}); }
 void RecordScaled(int frame, int32_t x, int32_t y, int32_t, uint32_t, uint32_t) { Blits->push_back({frame, x, y}); }
-void NoQuad(QVD_ShortRect, const int32_t*, uint32_t, uint32_t) {}
+void NoQuad(QVD_ShortRect, const int32_t*, uint32_t, uint32_t) { }
 int32_t NoZ() { return 0; }
-void NoSetZ(int32_t) {}
-void NoSfx(int, int32_t, int32_t) {}
+void NoSetZ(int32_t) { }
+void NoSfx(int, int32_t, int32_t) { }
 int NoSlot() { return -1; }
 int NoSfxOnSlot(int, int, int32_t, int32_t) { return -1; }
-void NoMusic(int, int32_t, int32_t, int32_t) {}
+void NoMusic(int, int32_t, int32_t, int32_t) { }
 bool CountHit() { return false; }
 
 class Boss1OnTheDataKit : public ::testing::Test {

@@ -88,8 +88,8 @@ protected:
             }
             for (int t : watched_) {
                 if (o->type == t) {
-                    spawns_.push_back(world::Format("%d:%d:p%d,%d:%d,%d", frame_, o->type, o->p1, o->p2, o->x >> 9,
-                                                    o->y >> 9));
+                    spawns_.push_back(
+                        world::Format("%d:%d:p%d,%d:%d,%d", frame_, o->type, o->p1, o->p2, o->x >> 9, o->y >> 9));
                 }
             }
         }
@@ -102,10 +102,7 @@ protected:
     }
     void Watch(std::vector<int> types) { watched_ = std::move(types); }
 
-    static std::pair<int, int> Key(const GameObject& o)
-    {
-        return {SlotOf(o), Objects.generation[SlotOf(o)]};
-    }
+    static std::pair<int, int> Key(const GameObject& o) { return {SlotOf(o), Objects.generation[SlotOf(o)]}; }
 
     GameObject* core_ = nullptr;
     int frame_ = 0;

@@ -46,8 +46,8 @@ TEST_F(Boss1Parts, ThePodCannotHurtTheBallBehindTheClosedPincers)
         uint8_t coreFrame;
         bool counts;
     };
-    const Case cases[] = {{true, 27, true}, {true, 28, false}, {true, 29, false}, {true, 30, true},
-                          {false, 28, true}, {false, 29, true}};
+    const Case cases[] = {{true, 27, true}, {true, 28, false}, {true, 29, false},
+                          {true, 30, true}, {false, 28, true}, {false, 29, true}};
     SpawnBoss();
     Frame();
     for (const Case& c : cases) {
@@ -72,8 +72,8 @@ TEST_F(Boss1Parts, AHitFlashesTheBallRedAndBlinksTheWholeBoss)
         seen.push_back(world::Format("%06X %06X %06X", Ball()->colourB, Part(kBoss1PincerUpper)->colourB,
                                      Part(kBoss1SideLower)->colourB));
     }
-    EXPECT_EQ(seen, (Lines{"FF0000 4D0000 4D0000", "FF0000 4D0000 4D0000", "FF0000 4D0000 4D0000",
-                           "000000 000000 000000"}));
+    EXPECT_EQ(seen,
+              (Lines{"FF0000 4D0000 4D0000", "FF0000 4D0000 4D0000", "FF0000 4D0000 4D0000", "000000 000000 000000"}));
 }
 
 TEST_F(Boss1Parts, TheLastHitEmptiesTheBallWithoutAHitSound)
@@ -136,8 +136,8 @@ TEST_F(Boss1Parts, ClosedPincersSliceAPodInTheirRectangle)
         size_t slices;
     };
     const Case cases[] = {
-        {310, 300, 29, PodFollowFront, 1}, {285, 300, 29, PodFollowFront, 0}, {286, 300, 29, PodFollowFront, 1},
-        {335, 300, 29, PodFollowFront, 1}, {336, 300, 29, PodFollowFront, 0}, {310, 144, 29, PodFollowFront, 0},
+        {310, 300, 29, PodFollowFront, 1}, {285, 300, 29, PodFollowFront, 0},  {286, 300, 29, PodFollowFront, 1},
+        {335, 300, 29, PodFollowFront, 1}, {336, 300, 29, PodFollowFront, 0},  {310, 144, 29, PodFollowFront, 0},
         {310, 145, 29, PodFollowFront, 1}, {310, 319, 29, PodAttachedBack, 1}, {310, 320, 29, PodFollowFront, 0},
         {310, 300, 28, PodFollowFront, 0}, {310, 300, 29, PodNone, 0},
     };
@@ -251,8 +251,7 @@ TEST_F(Boss1Parts, SlavesAndExtensionsMirrorTheirPincerHalf)
     upperExt.drawA(upperExt);
     lowerExt.drawA(lowerExt);
     EXPECT_EQ(rec_.draws, (Lines{"Blit(12,558,0,FFFFFFFF,000000,z1000)", "Blit(12,365,82,FFFFFFFF,000000,z1000)",
-                                 "Blit(43,558,240,FFFFFFFF,000000,z1000)",
-                                 "Blit(43,365,348,FFFFFFFF,000000,z1000)"}));
+                                 "Blit(43,558,240,FFFFFFFF,000000,z1000)", "Blit(43,365,348,FFFFFFFF,000000,z1000)"}));
 }
 
 // ---- the homing shots --------------------------------------------------------------------
@@ -305,8 +304,9 @@ TEST_F(Boss1Parts, TheHeadGrowsAChainOfThreeSegments)
     RunTo(3);
     Lines chain;
     for (GameObject* l = head; l; l = Resolve(l->parts[0])) {
-        chain.push_back(world::Format("%d@%d,%d %dx%d f%d d%d dir%d", l->type, l->x >> 9, l->y >> 9, l->width, l->height,
-                                      l->frameOffset, l->depthOffset, WorkB<Boss1HomingshotWork>(*l).direction));
+        chain.push_back(world::Format("%d@%d,%d %dx%d f%d d%d dir%d", l->type, l->x >> 9, l->y >> 9, l->width,
+                                      l->height, l->frameOffset, l->depthOffset,
+                                      WorkB<Boss1HomingshotWork>(*l).direction));
     }
     EXPECT_EQ(chain, (Lines{"150@494,294 50x50 f0 d0 dir192", "151@500,300 38x38 f1 d0 dir192",
                             "151@502,302 38x38 f1 d-24 dir192", "151@504,304 38x38 f1 d-48 dir192"}));
@@ -410,8 +410,8 @@ TEST_F(Boss1Parts, HomingLaserSalvosAimOncePerSalvo)
     RunTo(170);
     PlaceShip(100 - 16, 418 - 16);
     RunTo(280);
-    EXPECT_EQ(spawns_, (Lines{"52:6:p8,128:343,61", "73:6:p8,128:343,61", "94:6:p8,128:343,61",
-                              "166:6:p8,64:343,418", "187:6:p8,64:343,418", "208:6:p8,64:343,418"}));
+    EXPECT_EQ(spawns_, (Lines{"52:6:p8,128:343,61", "73:6:p8,128:343,61", "94:6:p8,128:343,61", "166:6:p8,64:343,418",
+                              "187:6:p8,64:343,418", "208:6:p8,64:343,418"}));
     EXPECT_EQ(states_, (States{{280, 6}}));
     for (GameObject* o = Objects.head; o; o = o->next) {
         if (o->type == ObjType::Laser_Aufladung) {
