@@ -194,6 +194,10 @@ void RestartSetUp(RunState& run)
     // Boss flags, streamed frame requests
     StageEndState = 0;
     BossDefeated = 0;
+    // A boss's scroll stop holds for its own level run only: the Page Down
+    // clamp of a later run (another level, or this one before its boss
+    // comes) must not meet the last boss's stop.
+    BossScrollStop = 0;
     TraceCall("ResetStreamedFrameRequests");
     ResetStreamedFrameRequests();
     // The generators are reset before anything draws on them (the star

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "core/test_hooks.h"
 #include "datakit_fixture.h"
 #include "debug/debug_tweak.h"
 #include "fatal.h"
@@ -17,6 +18,7 @@
 #include "input/input_recording.h"
 #include "level/level.h"
 #include "level1_session.h"
+#include "levelrun/level_run.h"
 #include "levelrun/level_state.h"
 #include "levelrun/level_tweak.h"
 #include "modules/game_modules.h"
@@ -41,6 +43,14 @@ uint32_t FlyAndFire(uint32_t frame) { return frame >= GiveUpFrame() ? level1run:
 
 // A playback's live keys: nothing, and Escape where the pilot gave up.
 uint32_t Idle(uint32_t frame) { return frame >= GiveUpFrame() ? level1run::kEscape : 0u; }
+
+constexpr uint32_t kDrawEvery = 16;
+
+void TallyAndDrawSome()
+{
+    level1run::TallyStep();
+    SetLevelFrameDrawing(level1run::CurrentTally().steps % kDrawEvery == 0);
+}
 
 int g_stageClears = 0;
 void (*g_stageClearScreen)() = nullptr;
@@ -88,13 +98,16 @@ protected:
         Modules.stageClearScreen.fn = CountStageClear;
     }
     // Level 1 from its start; a fatal error fails the test with the step.
-    HeadlessRun Play(uint32_t (*pilot)(uint32_t))
+    // Logic only, or with every render pass and the device in one frame of
+    // kDrawEvery (what a frame draws with a bank, a frame or a piece the
+    // data set lacks is a fatal error).
+    HeadlessRun Play(uint32_t (*pilot)(uint32_t), bool someFramesDrawn = false)
     {
         level1run::ResetTally();
         HeadlessOptions o;
         o.draw = false;
         o.liveMask = pilot;
-        o.afterStep = level1run::TallyStep;
+        o.afterStep = someFramesDrawn ? TallyAndDrawSome : level1run::TallyStep;
         HeadlessRun run;
         try {
             run = RunHeadlessLevel({}, 0, 0, o);
@@ -132,7 +145,11 @@ std::map<std::string, TypeCounts> CountsByName(const level1run::Tally& t)
 TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear)
 {
     ASSERT_EQ(DebugTweak.invincible, 1);
-    const HeadlessRun run = Play(FlyAndFire);
+    const uint64_t presentedBefore = qvd::core::PostedFrameCount();
+    const HeadlessRun run = Play(FlyAndFire, true);
+    // One frame in kDrawEvery went through the render passes and the device
+    // (and the stage-clear card and the holds drew their own frames).
+    EXPECT_GE(qvd::core::PostedFrameCount() - presentedBefore, run.stepHashes.size() / kDrawEvery);
     const level1run::Tally& t = level1run::CurrentTally();
     ASSERT_EQ(run.stepHashes.size(), t.steps);
 
@@ -161,9 +178,12 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
     }
 
     // The exact tally of the scripted run: {spawned, died, went, live at the
-    // end}. Mine_L1 (a mine of the level-3 family) is not built; the Fensterboss
-    // moves right slower than the level scrolls, so it never reaches the
-    // right edge where it would be removed.
+    // end}. What lives on: the boss's body (its parts stay until the level
+    // ends), two homing lasers in flight at the stage clear, and Mine_L1 (a
+    // mine of the level-3 family, not built). The Fensterboss moves right
+    // slower than the level scrolls: it falls behind the left edge and is
+    // removed only during the boss fight, when the stopped scroll lets it
+    // reach the right edge.
     const std::map<std::string, TypeCounts> expected = {
         {"Abprallkiste", {3, 0, 3, 0}},
         {"Balken", {2, 0, 2, 0}},
@@ -173,12 +193,23 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
         {"Boga-Schuss", {17, 0, 17, 0}},
         {"Bonuskiste", {3, 0, 3, 0}},
         {"Boss1", {1, 0, 0, 1}},
+        {"Boss1_Ext", {2, 0, 0, 2}},
+        {"Boss1_Hominglaser", {9, 0, 7, 2}},
+        {"Boss1_Homingshot_Big", {4, 0, 4, 0}},
+        {"Boss1_Homingshot_Small", {12, 0, 12, 0}},
+        {"Boss1_Kugel", {1, 0, 0, 1}},
+        {"Boss1_Laserbeam", {3, 0, 3, 0}},
+        {"Boss1_Lower", {1, 0, 0, 1}},
+        {"Boss1_Lower_Slave", {1, 0, 0, 1}},
+        {"Boss1_Side", {2, 0, 0, 2}},
+        {"Boss1_Upper", {1, 0, 0, 1}},
+        {"Boss1_Upper_Slave", {1, 0, 0, 1}},
         {"Bullet", {26, 0, 26, 0}},
         {"Bully", {2, 1, 1, 0}},
         {"BullyBackshot", {3, 3, 0, 0}},
         {"BullyBackshotSlave", {12, 12, 0, 0}},
         {"Cannon", {7, 4, 3, 0}},
-        {"Fensterboss", {1, 0, 0, 1}},
+        {"Fensterboss", {1, 0, 1, 0}},
         {"Fensterbox", {2, 0, 2, 0}},
         {"Flyer", {12, 3, 9, 0}},
         {"Glada", {10, 10, 0, 0}},
@@ -188,6 +219,9 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
         {"Knubbelshot_Tiny", {8, 0, 8, 0}},
         {"L1_Basement", {2, 0, 2, 0}},
         {"L1_Entrance", {2, 0, 2, 0}},
+        {"Laser_Aufladung", {12, 0, 12, 0}},
+        {"Laser_Aufladungst.", {300, 0, 300, 0}},
+        {"Laser_Output", {30, 0, 30, 0}},
         {"Little exploder", {5, 0, 5, 0}},
         {"Lump1", {1, 1, 0, 0}},
         {"Lump2", {2, 1, 1, 0}},

@@ -8,6 +8,8 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "core/window_system.h"
+#include "banks/sprite_bank.h"
+#include "level/level_bank_frames.h"
 #include "debug/debug_tweak.h"
 #include "input/button_mask.h"
 #include "level/level.h"
@@ -144,6 +146,11 @@ constexpr std::array<HitFn, kObjectTypeCount> kCountingHits =
 
 static_assert(kEscape == ButtonEscape);
 
+// At a boss the pilot fires one shot in this many frames, so that the fight
+// runs through its attacks (and the switch at 40 % of its energy) before
+// the energy holder falls.
+constexpr uint32_t kBossFirePeriod = 128;
+
 uint32_t PilotMask(uint32_t frame)
 {
     uint32_t m = frame % 4 < 2 ? static_cast<uint32_t>(ButtonA) : 0u;
@@ -183,7 +190,20 @@ uint32_t PilotMask(uint32_t frame)
         ty = (bully->y >> 9) + bully->height / 2 - Ship.height / 2;
         tx = 420;
     } else if (target) {
-        ty = ((target->y >> 9) + target->height / 2) - 32;
+        // At the middle of its frame's first hit box (what shots collide
+        // with), else of its size; the ship's shot leaves 32 px below its top.
+        int32_t middle = target->height / 2;
+        const int shown = target->firstFrame + target->frameOffset;
+        int n = 0;
+        const HitBox* boxes =
+            shown < BankFrameCount(target->bankSlot) ? BankFrameHitBoxes(target->bankSlot, shown, &n) : nullptr;
+        if (boxes && n > 0) {
+            middle = boxes[0].y + boxes[0].h / 2;
+        }
+        ty = (target->y >> 9) + middle - 32;
+        if (bossTarget && frame % kBossFirePeriod >= 2) {
+            m &= ~static_cast<uint32_t>(ButtonA);
+        }
     } else {
         const int32_t p = static_cast<int32_t>(frame % 480);
         ty = 60 + (p < 240 ? p : 480 - p) * 320 / 240;

@@ -35,8 +35,8 @@ void Quit();
 
 // The scripted pilot: fire tapped every fourth frame; the ship keeps near
 // the left of the view at the height of the nearest hittable object ahead
-// of it (a boss's energy holder first), or sweeps up and down when there is
-// none. It reads the game's
+// of it (a boss's energy holder first, at one shot in 128 frames), or
+// sweeps up and down when there is none. It reads the game's
 // state, so its masks differ between two runs only if the game does.
 uint32_t PilotMask(uint32_t frame);
 constexpr uint32_t kEscape = 0x800000; // ButtonEscape

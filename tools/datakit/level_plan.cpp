@@ -306,10 +306,12 @@ zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
     l.Add("Glada", 13200, 240, {1, 5, 0});
     l.Add("Walker", 13400, l.OnFloor(13400, 72, 32) - 8, {0, 0});
 
-    // Section 3 (15940..): the boss, its right edge at the level's end.
+    // Section 3 (15940..): the boss, its right edge on the level's end, so
+    // that its scroll stop is where the scroll ends (the core is 494 px wide
+    // in the data kit's bank); it fills the screen's height from its top.
     l.Add("Mine_L1", 16200, 250);
-    const int end = plan.length - 640;
-    l.Add("Boss1", end - 200, 180);
+    constexpr int kBoss1Width = 494;
+    l.Add("Boss1", plan.length - kBoss1Width, 0);
     return l.Build();
 }
 
@@ -415,7 +417,8 @@ zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
             PlacementSpec p;
             const uint32_t h = Hash(row.name, 31u * (k + 1));
             p.x = boss ? sectionEnd(s) - 200 : a + static_cast<int>((int64_t(e - a) * ((n * 7919) % 997)) / 997);
-            p.y = boss ? 180 : 120 + static_cast<int>(h % 220);
+            // Boss 1 fills the screen's height from its top (its muzzles lie at fixed heights).
+            p.y = boss ? (std::strcmp(row.name, "Boss1") == 0 ? 0 : 180) : 120 + static_cast<int>(h % 220);
             AdjustPlacement(row.name, k, p);
             block.placements.push_back(p);
         }
