@@ -30,6 +30,7 @@
 #include "fatal.h"
 #include "level1_session.h"
 #include "levelrun/level_run.h"
+#include "level/level.h"
 #include "levelrun/level_state.h"
 #include "objects/object_type_ids.h"
 #include "objects/objects.h"
@@ -64,7 +65,9 @@ void ObserveStep()
     for (const GameObject* o = Objects.head; o && !boss; o = o->next) {
         boss = o->type == ObjType::Boss1;
     }
-    g_bossByStep.push_back(boss && !BossDefeated);
+    // The fight proper: the scroll has stopped at the level's end, the boss
+    // not yet beaten.
+    g_bossByStep.push_back(boss && !BossDefeated && ActiveLevel.scrollX == ActiveLevel.scrollEnd);
 }
 
 uint32_t PrePassPilot(uint32_t frame)
@@ -84,7 +87,7 @@ double MeanLive(const Window& w)
 // Writes the data set into a fresh folder and runs the level once, logic
 // only, to find the windows: the stretch of kBusyFrames steps with the most
 // live objects before the boss, and the fight from the first step the boss
-// core is in the pool.
+// core is in the pool with the scroll stopped at the level's end.
 void PrepareOnce()
 {
     if (!g_program.empty()) {
