@@ -58,6 +58,10 @@ void Star_Update(GameObject& o);
 
 // ---- explosions -------------------------------------------------------------------------
 
+struct ExplosionWork {
+    uint16_t animAccumulator; // 512 per frame
+};
+
 void Explosion_Update(GameObject& o);
 void Little_exploder_Init(GameObject& o);
 void Little_exploder_Update(GameObject& o);
