@@ -134,6 +134,21 @@ uint8_t FindTubeNear(const GameObject& o, int16_t w, int16_t h)
     return 0xFF;
 }
 
+uint8_t FindTubeAround(int32_t x, int32_t y, int32_t lo, int32_t hi)
+{
+    for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
+        GameObject* t = LookupListB.entries[i];
+        if (!t || t->type != kTypeRoehre) {
+            continue;
+        }
+        const int32_t dx = (t->x >> 9) - x, dy = (t->y >> 9) - y;
+        if (dx > lo && dx < hi && dy > lo && dy < hi) {
+            return WorkB<RoehreWork>(*t).tubeNumber;
+        }
+    }
+    return 0xFF;
+}
+
 bool BlinkTube(uint8_t tubeNumber, uint8_t n)
 {
     for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
