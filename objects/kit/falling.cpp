@@ -51,7 +51,7 @@ FallResult FallAndStackCore(GameObject& o, int32_t& speed, int32_t dx, const Fal
         o.x += dx;
         o.y += step;
     }
-    if (r.blocked && speed <= 0 && !r.landed) {
+    if (r.blocked && speed <= 0 && !r.landed && rule.stopRiseAtWall) {
         speed = 0;
     } else if (r.blocked || r.landed) {
         const int32_t bounced = static_cast<int32_t>(-(int64_t(speed) * rule.bounceMult / 512));

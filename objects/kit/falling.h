@@ -16,6 +16,7 @@ struct FallRule {
     int32_t bounceMult;  // after a landing the speed is -(speed x bounceMult / 512)
     int32_t minOverlap;  // the landing boxes must overlap horizontally by more than this (px)
     bool againstMap;     // the move is stopped by the level map (else it moves freely)
+    bool stopRiseAtWall; // a wall met while rising stops it (crates); else it bounces as a fall does (Schmucku)
     // Which listed objects it lands on.
     bool (*isSupport)(const GameObject& faller, const GameObject& other);
     // The box that lands and is landed on, relative to the object (px).
@@ -30,9 +31,9 @@ struct FallResult {
 
 // One step: fall speed + gravity (up to the limit), the landing test against
 // every support in LookupListA (the nearest top wins), the move by (dx, step)
-// and the bounce: blocked while not falling: speed 0; blocked while falling,
-// or landed: speed = -(speed x bounceMult / 512), 0 once that no longer
-// shrinks it. The fall speed is 1/512 px per step.
+// and the bounce: blocked while not falling: speed 0 (with stopRiseAtWall);
+// blocked otherwise, or landed: speed = -(speed x bounceMult / 512), 0 once
+// that no longer shrinks it. The fall speed is 1/512 px per step.
 FallResult FallAndStackCore(GameObject& object, int32_t& fallSpeed, int32_t dx, const FallRule& rule);
 template <typename Speed>
 FallResult FallAndStack(GameObject& object, Speed& fallSpeed, int32_t dx, const FallRule& rule)

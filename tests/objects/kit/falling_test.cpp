@@ -30,7 +30,7 @@ protected:
         return o;
     }
     // The level-3 crate's rule without the map: gravity 40, bounce 256, more than 18 px of overlap.
-    static FallRule Crates(bool map) { return FallRule{40, 0, 256, 18, map, AnyCrate, CollisionBoxOf}; }
+    static FallRule Crates(bool map) { return FallRule{40, 0, 256, 18, map, true, AnyCrate, CollisionBoxOf}; }
 };
 
 TEST_F(FallingTest, ACrateLandsExactlyOnAnotherAndBounces)
@@ -106,6 +106,14 @@ TEST_F(FallingTest, TheMapStopsAndBouncesAFallAndZeroesARise)
     r = FallAndStack(*g, up, 0, Crates(true));
     EXPECT_TRUE(r.blocked);
     EXPECT_EQ(up, 0);
+    // Without that rule a rise that meets a wall bounces down: -(-3,960 x 256 / 512).
+    FallRule bounceBack = Crates(true);
+    bounceBack.stopRiseAtWall = false;
+    g->y = 206 * 512;
+    up = -4000;
+    r = FallAndStack(*g, up, 0, bounceBack);
+    EXPECT_TRUE(r.blocked);
+    EXPECT_EQ(up, 1980);
 }
 
 TEST_F(FallingTest, TheLimitAndABounceThatWouldNotShrink)
