@@ -15,10 +15,10 @@ struct TableAttack {
     int32_t tickPeriod;
     int32_t numTicks;
     int32_t postDelay;
-    int32_t tableLength;  // entries in each of the attack's tables
-    bool overrunFatal;    // ticks beyond the tables are fatal error 21 (else they are clamped to the tables)
-    int32_t repeatTicks;  // above 0: the tick index starts again at 0 on reaching it, before numTicks can end
-                          // the ticks (an opening that repeats until the boss says otherwise)
+    int32_t tableLength; // entries in each of the attack's tables
+    bool overrunFatal;   // ticks beyond the tables are fatal error 21 (else they are clamped to the tables)
+    int32_t repeatTicks; // above 0: the tick index starts again at 0 on reaching it, before numTicks can end
+                         // the ticks (an opening that repeats until the boss says otherwise)
 };
 
 enum class TablePhase : uint8_t {

@@ -24,8 +24,8 @@ struct FallRule {
 };
 
 struct FallResult {
-    bool landed = false;     // it came to rest on a supporting object this step
-    bool blocked = false;    // the level map stopped its vertical move
+    bool landed = false;  // it came to rest on a supporting object this step
+    bool blocked = false; // the level map stopped its vertical move
     GameObject* support = nullptr;
 };
 

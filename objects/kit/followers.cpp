@@ -4,7 +4,7 @@
 
 GameObject* SpawnFollower(FollowerChain& c, int32_t x, int32_t y, const SpawnRecord& record)
 {
-    GameObject* after = c.link == FollowerLink::BehindLeader   ? c.leader
+    GameObject* after = c.link == FollowerLink::BehindLeader     ? c.leader
                         : c.link == FollowerLink::BehindPrevious ? c.previous
                                                                  : Objects.tail;
     GameObject* f = SpawnObject(after, x, y, record);

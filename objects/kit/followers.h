@@ -16,7 +16,7 @@ enum class FollowerLink : uint8_t {
 };
 
 struct FollowerChain {
-    FollowerChain(GameObject& leader, FollowerLink link) : leader(&leader), previous(&leader), link(link) {}
+    FollowerChain(GameObject& leader, FollowerLink link) : leader(&leader), previous(&leader), link(link) { }
     GameObject* leader;
     GameObject* previous; // the last one created (the leader before the first)
     FollowerLink link;

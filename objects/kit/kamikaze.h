@@ -10,13 +10,13 @@
 #include "objects/objects.h"
 
 struct KamikazeDive {
-    int32_t accel;          // added to the speed each step
-    int32_t maxSpeed;       // full speed
-    bool moveByOldSpeed;    // the step uses the speed from before this step's acceleration
-    bool againstMap;        // walls stop it (else it flies through everything)
-    bool fullStepOnCrash;   // at a wall it still takes its whole step before the blast
-    int32_t lineDistance;   // the trail of small blasts, that far behind its centre (px)
-    int32_t lineSpread;     // and that far to each side of its line (px)
+    int32_t accel;        // added to the speed each step
+    int32_t maxSpeed;     // full speed
+    bool moveByOldSpeed;  // the step uses the speed from before this step's acceleration
+    bool againstMap;      // walls stop it (else it flies through everything)
+    bool fullStepOnCrash; // at a wall it still takes its whole step before the blast
+    int32_t lineDistance; // the trail of small blasts, that far behind its centre (px)
+    int32_t lineSpread;   // and that far to each side of its line (px)
 };
 
 enum class DiveStep : uint8_t {

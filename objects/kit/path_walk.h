@@ -24,10 +24,10 @@ struct PathWalk {
 };
 
 struct PathWalkResult {
-    int32_t x, y;         // the path point reached (path units, relative to the path)
+    int32_t x, y;           // the path point reached (path units, relative to the path)
     int32_t startX, startY; // the point the call started from
-    bool reachedSpeed;    // the distance reached the speed (the carry holds the rest)
-    bool reachedEnd;      // the position reached the last point, (count - 1) x 512; the carry is 0
+    bool reachedSpeed;      // the distance reached the speed (the carry holds the rest)
+    bool reachedEnd;        // the position reached the last point, (count - 1) x 512; the carry is 0
 };
 
 // One step of the walk from `position` (advanced in place) with the carry of

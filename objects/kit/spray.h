@@ -9,18 +9,18 @@
 #include "objects/objects.h"
 
 struct SprayBurst {
-    int32_t period;        // the countdown's reload, 1/8 steps (8 = one shot a step)
-    int32_t spread;        // the random range of directions (512 steps per turn)
-    int32_t baseAngle;     // the spread is centred on it (128 straight up)
-    int32_t force;         // p2 of the bullet: its throwing force
+    int32_t period;    // the countdown's reload, 1/8 steps (8 = one shot a step)
+    int32_t spread;    // the random range of directions (512 steps per turn)
+    int32_t baseAngle; // the spread is centred on it (128 straight up)
+    int32_t force;     // p2 of the bullet: its throwing force
     int32_t shotsPerBurst;
-    int type;              // the bullet's type (the falling bullet)
-    uint8_t flags;         // its spawn flags (centre x and y, or 0)
+    int type;      // the bullet's type (the falling bullet)
+    uint8_t flags; // its spawn flags (centre x and y, or 0)
 };
 
 struct SprayShot {
-    bool fired = false;        // the countdown ran out this step (even when the pool was full)
-    bool burstEnded = false;   // that was the burst's last shot: shots left is full again
+    bool fired = false;      // the countdown ran out this step (even when the pool was full)
+    bool burstEnded = false; // that was the burst's last shot: shots left is full again
     GameObject* bullet = nullptr;
 };
 

@@ -84,8 +84,8 @@ void Observe()
 {
     if (!Wrapped) {
         Wrapped = true;
-        for (int t : {int(ObjType::Powerupper), int(ObjType::Star), int(ObjType::Bonuskiste),
-                      int(ObjType::Abprallkiste)}) {
+        for (int t :
+             {int(ObjType::Powerupper), int(ObjType::Star), int(ObjType::Bonuskiste), int(ObjType::Abprallkiste)}) {
             RealInit[t] = ObjectTypeTable[t].init;
             ObjectTypeTable[t].init = RecordingInit;
         }
@@ -160,12 +160,12 @@ TEST(Level1Placements, CarriersStarsAndCratesAppearWhereTheListPlacesThem)
     // step, and an object is created in the first step whose scroll is
     // within 640 px of its trigger.
     const Expected expected[] = {
-        {ObjType::Powerupper, 700, 128, 63},     {ObjType::Star, 700, 240, 63},
-        {ObjType::Star, 740, 240, 101},          {ObjType::Star, 780, 240, 143},
-        {ObjType::Abprallkiste, 806, 308, 167},  {ObjType::Abprallkiste, 1023, 329, 385},
-        {ObjType::Bonuskiste, 3848, 241, 3209},  {ObjType::Bonuskiste, 4065, 148, 3426},
-        {ObjType::Powerupper, 4282, 209, 3643},  {ObjType::Star, 5500, 240, 4862},
-        {ObjType::Star, 5540, 240, 4903},        {ObjType::Star, 5580, 240, 4941},
+        {ObjType::Powerupper, 700, 128, 63},    {ObjType::Star, 700, 240, 63},
+        {ObjType::Star, 740, 240, 101},         {ObjType::Star, 780, 240, 143},
+        {ObjType::Abprallkiste, 806, 308, 167}, {ObjType::Abprallkiste, 1023, 329, 385},
+        {ObjType::Bonuskiste, 3848, 241, 3209}, {ObjType::Bonuskiste, 4065, 148, 3426},
+        {ObjType::Powerupper, 4282, 209, 3643}, {ObjType::Star, 5500, 240, 4862},
+        {ObjType::Star, 5540, 240, 4903},       {ObjType::Star, 5580, 240, 4941},
     };
     std::string seen;
     for (const Created& c : CreatedObjects) {

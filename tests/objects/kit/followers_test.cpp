@@ -78,10 +78,11 @@ TEST(FollowerDelay, DistanceOverSpeedWithAZeroSpeedAsOne)
         int32_t distance;
         int index;
         int32_t speed, delay;
-    } cases[] = {{50, 0, 1024, 25}, {50, 4, 1024, 125}, {60, 2, 1600, 57}, {50, 0, 0, 25600}, {50, 0, -1024, -25},
-                 {50, 1, 3000, 17}};
+    } cases[] = {{50, 0, 1024, 25}, {50, 4, 1024, 125},  {60, 2, 1600, 57},
+                 {50, 0, 0, 25600}, {50, 0, -1024, -25}, {50, 1, 3000, 17}};
     for (const auto& c : cases) {
-        EXPECT_EQ(FollowerDelay(c.distance, c.index, c.speed), c.delay) << c.distance << " " << c.index << " " << c.speed;
+        EXPECT_EQ(FollowerDelay(c.distance, c.index, c.speed), c.delay)
+            << c.distance << " " << c.index << " " << c.speed;
     }
 }
 
@@ -103,8 +104,8 @@ TEST_F(TubeAroundTest, TheFirstTubeInsideTheOpenRangeIsFound)
     const struct {
         int32_t x, y;
         uint8_t tube;
-    } cases[] = {{300, 200, 0}, {359, 259, 0}, {360, 200, 0xFF}, {281, 200, 0}, {280, 200, 0xFF},
-                 {500, 190, 1}, {300, 140, 0xFF}, {100, 100, 0xFF}};
+    } cases[] = {{300, 200, 0},    {359, 259, 0}, {360, 200, 0xFF}, {281, 200, 0},
+                 {280, 200, 0xFF}, {500, 190, 1}, {300, 140, 0xFF}, {100, 100, 0xFF}};
     for (const auto& c : cases) {
         EXPECT_EQ(FindTubeAround(c.x, c.y, -60, 20), c.tube) << c.x << "," << c.y;
     }

@@ -53,8 +53,8 @@ TEST_F(KamikazeTest, SpeedRisesToTheLimitAndTheMoveFollowsTheAngle)
     const struct {
         int32_t speed;
         int32_t x;
-    } expected[] = {{1100, 300 * 512 - 1100}, {1200, 300 * 512 - 2300}, {1250, 300 * 512 - 3550},
-                    {1250, 300 * 512 - 4800}};
+    } expected[] = {
+        {1100, 300 * 512 - 1100}, {1200, 300 * 512 - 2300}, {1250, 300 * 512 - 3550}, {1250, 300 * 512 - 4800}};
     for (const auto& e : expected) {
         EXPECT_EQ(KamikazeMove(*o, speed, 256, d), DiveStep::Flying);
         EXPECT_EQ(speed, e.speed);
@@ -94,8 +94,8 @@ TEST_F(KamikazeTest, AWallEndsTheDiveInAMidBlast)
 {
     // A wall whose right edge is at x = 280: a diver moving 2 px a step from
     // x = 300 stops at 280 in the eleventh step.
-    DrawMap(276, 150, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#",
-                       "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
+    DrawMap(276, 150, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#",
+                       "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
     for (const bool fullStep : {false, true}) {
         GameObject* o = Diver(300, 200);
         const int layer = o->depthLayer;
@@ -124,8 +124,8 @@ TEST_F(KamikazeTest, AWallEndsTheDiveInAMidBlast)
 
 TEST_F(KamikazeTest, WithoutTheMapItFliesThroughWalls)
 {
-    DrawMap(276, 150, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#",
-                       "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
+    DrawMap(276, 150, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#",
+                       "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
     GameObject* o = Diver(300, 200);
     KamikazeDive d = Dive(0, 1024);
     d.againstMap = false;
@@ -188,8 +188,11 @@ TEST_F(KamikazeTest, BlinkColoursFollowTheWave)
     const struct {
         int32_t wave;
         uint32_t a, b;
-    } cases[] = {{-512, 0xFFFFFFFFu, 0x000000u}, {0, 0xFFFF7F7Fu, 0x800000u}, {508, 0xFFFF0000u, 0xFF0000u},
-                 {512, 0xFFFFFFFFu, 0x000000u}, {-300, 0xFFFFCACAu, 0x350000u}};
+    } cases[] = {{-512, 0xFFFFFFFFu, 0x000000u},
+                 {0, 0xFFFF7F7Fu, 0x800000u},
+                 {508, 0xFFFF0000u, 0xFF0000u},
+                 {512, 0xFFFFFFFFu, 0x000000u},
+                 {-300, 0xFFFFCACAu, 0x350000u}};
     for (const auto& c : cases) {
         KamikazeColours(*o, c.wave);
         EXPECT_EQ(o->colourA, c.a) << c.wave;

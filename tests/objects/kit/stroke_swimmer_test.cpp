@@ -23,7 +23,7 @@ TEST(Stroke, PullGlideAndTheNextStroke)
     };
     // After step n: the fins open over the 20 pulling steps (timer x 29 / 19),
     // then the speed brakes by 490/512 and the frame falls one per 512 of anim_speed.
-    const Seen expected[] = {{1, 1, 4, 0},    {2, 2, 8, 1},    {19, 19, 76, 27}, {20, 20, 80, 29},
+    const Seen expected[] = {{1, 1, 4, 0},     {2, 2, 8, 1},     {19, 19, 76, 27}, {20, 20, 80, 29},
                              {21, 21, 76, 29}, {22, 22, 72, 28}, {23, 23, 68, 28}, {24, 24, 65, 27},
                              {40, 40, 26, 19}, {60, 0, 4, 9},    {61, 1, 8, 0},    {62, 2, 12, 1}};
     int step = 0;
@@ -63,7 +63,7 @@ TEST(Stroke, AGlideThatNoLongerSlowsStops)
     EXPECT_EQ(speed, 0);
 }
 
-class SquirtTest : public ObjectWorld {};
+class SquirtTest : public ObjectWorld { };
 
 TEST_F(SquirtTest, ThreeDrawsInOrderFromTheLevelSeed)
 {

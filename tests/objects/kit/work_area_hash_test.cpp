@@ -41,10 +41,8 @@ uint8_t* AreaParts(GameObject& o) { return reinterpret_cast<uint8_t*>(o.parts); 
 uint8_t* AreaSlot(GameObject& o) { return SlotBuffer[SlotOf(o)]; }
 
 const Area kAreas[] = {
-    {"workA", AreaA, sizeof(GameObject::workA)},
-    {"workB", AreaB, sizeof(GameObject::workB)},
-    {"workC", AreaC, sizeof(GameObject::workC)},
-    {"parts", AreaParts, sizeof(GameObject::parts)},
+    {"workA", AreaA, sizeof(GameObject::workA)}, {"workB", AreaB, sizeof(GameObject::workB)},
+    {"workC", AreaC, sizeof(GameObject::workC)}, {"parts", AreaParts, sizeof(GameObject::parts)},
     {"slot buffer", AreaSlot, kSlotBufferBytes},
 };
 
