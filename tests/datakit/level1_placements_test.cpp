@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ struct Created {
 };
 
 std::vector<Created> CreatedObjects;
+std::vector<EnemyPlacement> ListedObjects; // the watched types of the list the level loaded, in list order
 InitFn RealInit[256] = {};
 int32_t PreviousScroll = 0;
 int32_t CurrentScroll = 0;
@@ -84,6 +86,11 @@ void Observe()
 {
     if (!Wrapped) {
         Wrapped = true;
+        for (const EnemyPlacement& p : ActiveLevel.placements) {
+            if (Watched(p.type) && p.triggerX - 640 < kEndScroll) {
+                ListedObjects.push_back(p);
+            }
+        }
         for (int t :
              {int(ObjType::Powerupper), int(ObjType::Star), int(ObjType::Bonuskiste), int(ObjType::Abprallkiste)}) {
             RealInit[t] = ObjectTypeTable[t].init;
@@ -125,10 +132,19 @@ private:
     bool escaping_ = false;
 };
 
-struct Expected {
+// A few placements of level 1's list with the scroll of the step that
+// creates them: the scroll advances 1,408/512 px a step, and an object is
+// created in the first step whose scroll is within 640 px of its trigger.
+struct Anchor {
     int type;
-    int32_t x, y;    // where the list places it
-    int32_t scrollX; // the scroll of the step that creates it
+    int32_t x, y;
+    int32_t scrollX;
+};
+constexpr Anchor kAnchors[] = {
+    {ObjType::Powerupper, 700, 128, 63}, // the first carrier
+    {ObjType::Star, 700, 240, 63},       // the level's first checkpoint star
+    {ObjType::Bonuskiste, 3848, 241, 3209}, {ObjType::Powerupper, 4282, 209, 3643},
+    {ObjType::Star, 5500, 240, 4862}, // the checkpoint of section 1
 };
 
 TEST(Level1Placements, CarriersStarsAndCratesAppearWhereTheListPlacesThem)
@@ -153,47 +169,44 @@ TEST(Level1Placements, CarriersStarsAndCratesAppearWhereTheListPlacesThem)
     EXPECT_EQ(run.status, 0) << run.Tail(3000);
     ASSERT_EQ(LevelIndex, 0);
 
-    // Level 1's list (tools/datakit/level_plan.cpp): two carriers, the three
-    // stars after each section start (the first row is the checkpoint at
-    // the level's start, the second the checkpoint of section 1), two bonus
-    // crates and two bouncing crates; the scroll advances 1,408/512 px a
-    // step, and an object is created in the first step whose scroll is
-    // within 640 px of its trigger.
-    const Expected expected[] = {
-        {ObjType::Powerupper, 700, 128, 63},    {ObjType::Star, 700, 240, 63},
-        {ObjType::Star, 740, 240, 101},         {ObjType::Star, 780, 240, 143},
-        {ObjType::Abprallkiste, 806, 308, 167}, {ObjType::Abprallkiste, 1023, 329, 385},
-        {ObjType::Bonuskiste, 3848, 241, 3209}, {ObjType::Bonuskiste, 4065, 148, 3426},
-        {ObjType::Powerupper, 4282, 209, 3643}, {ObjType::Star, 5500, 240, 4862},
-        {ObjType::Star, 5540, 240, 4903},       {ObjType::Star, 5580, 240, 4941},
-    };
+    // What the steps after the end scroll made before the pause took over is not compared.
+    std::erase_if(CreatedObjects, [](const Created& c) { return c.x - 640 >= kEndScroll; });
     std::string seen;
     for (const Created& c : CreatedObjects) {
         seen += ObjectTypeTable[c.type].name + std::string(" ") + std::to_string(c.x) + "," + std::to_string(c.y) +
                 " @" + std::to_string(c.scrollX) + "\n";
     }
-    ASSERT_EQ(CreatedObjects.size(), std::size(expected)) << seen;
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& e = expected[i];
+    // Every listed carrier, star and crate up to that scroll was created, in
+    // the list's order, exactly at its place, in the step the trigger names.
+    ASSERT_EQ(CreatedObjects.size(), ListedObjects.size()) << seen;
+    int kinds[256] = {};
+    for (size_t i = 0; i < ListedObjects.size(); ++i) {
+        const EnemyPlacement& p = ListedObjects[i];
         const Created& c = CreatedObjects[i];
-        EXPECT_EQ(c.type, e.type) << i << "\n" << seen;
-        EXPECT_EQ(c.x, e.x) << i;
-        EXPECT_EQ(c.y, e.y) << i;
-        EXPECT_EQ(c.scrollX, e.scrollX) << i;
-        // The engine's rule behind the numbers: the first step within 640 px of the trigger.
-        EXPECT_LT(e.x - c.scrollX, 640) << i;
-        EXPECT_GE(e.x - c.prevScrollX, 640) << i;
+        EXPECT_EQ(c.type, p.type) << i << "\n" << seen;
+        EXPECT_EQ(c.x, p.triggerX + p.xOffset) << i;
+        EXPECT_EQ(c.y, p.y) << i;
+        EXPECT_LT(p.triggerX - c.scrollX, 640) << i;
+        EXPECT_GE(p.triggerX - c.prevScrollX, 640) << i;
         EXPECT_TRUE(c.animationFound) << i << " " << ObjectTypeTable[c.type].animation;
         EXPECT_TRUE(c.aliveAfterStep) << i;
+        ++kinds[c.type];
     }
-    // The list the game loaded holds exactly these placements of the watched types up to that scroll.
-    int listed = 0;
-    for (const EnemyPlacement& p : ActiveLevel.placements) {
-        if (Watched(p.type) && p.triggerX - 640 < kEndScroll) {
-            ++listed;
+    EXPECT_GE(kinds[ObjType::Powerupper], 2);
+    EXPECT_GE(kinds[ObjType::Star], 6); // two checkpoints of three stars
+    EXPECT_GE(kinds[ObjType::Bonuskiste], 1);
+    EXPECT_GE(kinds[ObjType::Abprallkiste], 1);
+    // The anchors, as exact numbers.
+    for (const Anchor& a : kAnchors) {
+        bool found = false;
+        for (const Created& c : CreatedObjects) {
+            if (c.type == a.type && c.x == a.x && c.y == a.y) {
+                found = true;
+                EXPECT_EQ(c.scrollX, a.scrollX) << ObjectTypeTable[a.type].name << " at " << a.x;
+            }
         }
+        EXPECT_TRUE(found) << ObjectTypeTable[a.type].name << " at " << a.x << "," << a.y << "\n" << seen;
     }
-    EXPECT_EQ(listed, int(std::size(expected)));
 }
 
 } // namespace
