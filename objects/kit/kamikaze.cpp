@@ -7,6 +7,26 @@
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
 
+namespace {
+
+// Stands in for the pod module's ExplodePodOnContact (not built on this
+// branch): the pod, if it exists, is on screen and touches the object, is
+// destroyed; then each active orb, upper then lower, that is on screen and
+// touches it.
+void ExplodePodOnContact_Stub(GameObject& o)
+{
+    if (PodRecord.state != PodNone && IsOnScreen(PodRecord) && ObjectsCollide(PodRecord, o)) {
+        Modules.destroyPod();
+    }
+    for (Pad& pad : Pads) {
+        if (pad.active && IsOnScreen(pad) && ObjectsCollide(pad, o)) {
+            Modules.destroyPad(pad);
+        }
+    }
+}
+
+} // namespace
+
 DiveStep KamikazeMoveCore(GameObject& o, int32_t& speed, int32_t angle, const KamikazeDive& d)
 {
     const int32_t before = speed;
@@ -41,7 +61,7 @@ DiveStep KamikazeContact(GameObject& o, bool fullSpeed)
     }
     HitPlayerOnContact(o);
     if (fullSpeed) {
-        ExplodePodOnContact(o);
+        ExplodePodOnContact_Stub(o);
     }
     return DiveStep::Flying;
 }
@@ -53,17 +73,6 @@ void KamikazeColours(GameObject& o, int32_t wave)
     o.colourB = b << 16;
 }
 
-void ExplodePodOnContact(GameObject& o)
-{
-    if (PodRecord.state != PodNone && IsOnScreen(PodRecord) && ObjectsCollide(PodRecord, o)) {
-        Modules.destroyPod();
-    }
-    for (Pad& pad : Pads) {
-        if (pad.active && IsOnScreen(pad) && ObjectsCollide(pad, o)) {
-            Modules.destroyPad(pad);
-        }
-    }
-}
 
 void StartKamikazeSound(int32_t x, uint8_t repeats)
 {

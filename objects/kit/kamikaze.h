@@ -40,17 +40,16 @@ DiveStep KamikazeMove(GameObject& object, Speed& speed, int32_t angle, const Kam
 }
 
 // Off the screen it is removed (OffScreen); otherwise HitPlayer on contact
-// and, at full speed, ExplodePodOnContact.
+// and, at full speed, the pod and the orbs it touches explode (the pod's own
+// ExplodePodOnContact once that module is in; until then the stand-in
+// ExplodePodOnContact_Stub in kamikaze.cpp does the same through the records
+// and the module table).
 DiveStep KamikazeContact(GameObject& object, bool fullSpeed);
 
 // The blink of a diving kamikaze from a wave value w (-512..512): with
 // b = ((w + 512) >> 2) & 255, colour A white losing green and blue by b,
 // colour B red b.
 void KamikazeColours(GameObject& object, int32_t wave);
-
-// The pod, if it exists, is on screen and touches the object, is destroyed;
-// then each active orb (upper, then lower) that is on screen and touches it.
-void ExplodePodOnContact(GameObject& object);
 
 // Starts the kamikaze sound: it plays at x now and then every
 // game.kamikaze_sfx_time steps, `repeats` times in all (the object pass

@@ -159,7 +159,7 @@ TEST_F(KamikazeTest, OffTheScreenItIsRemovedWithoutTouchingAnything)
     EXPECT_EQ(rec_.hitPlayerCalls, 0);
 }
 
-TEST_F(KamikazeTest, ThePodAndEachActiveTouchingOrbExplode)
+TEST_F(KamikazeTest, AtFullSpeedThePodAndEachActiveTouchingOrbExplode)
 {
     GameObject* o = Diver(300, 200);
     PodRecord.state = 0; // no pod: nothing to destroy even when it would touch
@@ -170,14 +170,14 @@ TEST_F(KamikazeTest, ThePodAndEachActiveTouchingOrbExplode)
     Place(Pads[1], 310, 215);
     Pads[0].active = 0;
     Pads[1].active = 1;
-    ExplodePodOnContact(*o);
+    KamikazeContact(*o, true);
     EXPECT_EQ(Traced("Destroy"), (std::vector<std::string>{"DestroyPad"}));
     EXPECT_EQ(Traced("Orb"), (std::vector<std::string>{"Orb(lower)"}));
     trace_.clear();
     PodRecord.state = 1;
     Pads[0].active = 1;
     Place(Pads[1], 400, 215); // the lower orb no longer touches
-    ExplodePodOnContact(*o);
+    KamikazeContact(*o, true);
     EXPECT_EQ(Traced("Destroy"), (std::vector<std::string>{"DestroyPod", "DestroyPad"}));
     EXPECT_EQ(Traced("Orb"), (std::vector<std::string>{"Orb(upper)"}));
 }
