@@ -5,6 +5,7 @@
 // step apart; it dissolves on a wall, an obstacle, the ship or a soak.
 #include "collision/collision.h"
 #include "kit/enemy_pattern.h"
+#include "kit/followers.h"
 #include "kit/shared_behaviours.h"
 #include "kit/table_row.h"
 #include "level/level.h"
@@ -319,6 +320,7 @@ void BullyBackshot_Init(GameObject& o)
         w.speed = static_cast<int16_t>(t.start_speed);
         // Each link directly behind the head, the last first: the list runs head, 1, 2, 3, 4.
         GameObject* links[kBullyBackshotLinks] = {};
+        FollowerChain chain(o, FollowerLink::BehindLeader);
         for (int k = kBullyBackshotLinks; k >= 1; --k) {
             SpawnRecord r;
             r.type = ObjType::BullyBackshotSlave;
@@ -326,7 +328,7 @@ void BullyBackshot_Init(GameObject& o)
             r.p2 = static_cast<uint8_t>(k);
             r.flags = kSpawnOwnerGiven;
             r.owner = &o;
-            links[k - 1] = SpawnObject(&o, o.x >> 9, o.y >> 9, r);
+            links[k - 1] = SpawnFollower(chain, o.x >> 9, o.y >> 9, r);
         }
         GameObject* front = &o;
         for (int k = 0; k < kBullyBackshotLinks; ++k) {
