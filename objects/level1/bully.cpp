@@ -45,10 +45,7 @@ const BullyBackshotTweakVars& Group(const BullyBackshotWork& w)
 int32_t CentreXPx(const Drawable& r) { return (r.x + r.width * 256) >> 9; }
 int32_t CentreYPx(const Drawable& r) { return (r.y + r.height * 256) >> 9; }
 
-bool IsCanister(const GameObject& o)
-{
-    return o.type == ObjType::Stosskanister || o.type == ObjType::Stosskanister_L6;
-}
+bool IsCanister(const GameObject& o) { return o.type == ObjType::Stosskanister || o.type == ObjType::Stosskanister_L6; }
 
 // The step limited by every canister below or above the Bully: the Bully's
 // collision box lands on the canister's box at its rest line (the bob does
@@ -133,7 +130,7 @@ HitterMotion MotionOfHitter(const Drawable& hitter)
     return {kWeaponRowCount, 0, 0};
 }
 
-void PushPodOutOfObject_Stub(GameObject&) {}
+void PushPodOutOfObject_Stub(GameObject&) { }
 
 // ---- Bully ------------------------------------------------------------------------------------
 
@@ -157,8 +154,8 @@ void Bully_Update(GameObject& o)
     w.hitFromBehind = 0;
     if (o.DeathCounter() != 0) {
         if (o.DeathCounter() == 1 && w.releasePowerUps && t.soak_uppers_type + kFirstScorePowerUp != 0) {
-            ReleasePowerUps(kFirstScorePowerUp + ClampRow(t.soak_uppers_type, kScorePowerUpKinds), o,
-                            t.soak_uppers_num, t.soak_uppers_radius);
+            ReleasePowerUps(kFirstScorePowerUp + ClampRow(t.soak_uppers_type, kScorePowerUpKinds), o, t.soak_uppers_num,
+                            t.soak_uppers_radius);
         }
         DeathSequenceStep(o, o.DeathCounter(), t.explode_time, Dying());
         ++o.DeathCounter();
@@ -429,8 +426,7 @@ bool BullyBackshot_Soak(GameObject& o)
 void InstallBully()
 {
     RegisterTypeHandlers(ObjType::Bully, Bully_Init, Bully_Update, Bully_Hit, nullptr);
-    RegisterTypeHandlers(ObjType::BullyBackshot, BullyBackshot_Init, BullyBackshot_Update, nullptr,
-                         BullyBackshot_Soak);
+    RegisterTypeHandlers(ObjType::BullyBackshot, BullyBackshot_Init, BullyBackshot_Update, nullptr, BullyBackshot_Soak);
     RegisterTypeHandlers(ObjType::BullyBackshotSlave, BullyBackshot_Init, BullyBackshot_Update, IgnoreHit, nullptr);
     ZARN_REGISTER_CALLBACK(BullyBackshot_UpdateDissolve);
     RegisterBullyTweaks();
