@@ -5,6 +5,7 @@
 // step apart; it dissolves on a wall, an obstacle, the ship or a soak.
 #include "collision/collision.h"
 #include "kit/enemy_pattern.h"
+#include "kit/followers.h"
 #include "kit/shared_behaviours.h"
 #include "kit/table_row.h"
 #include "level/level.h"
@@ -44,10 +45,7 @@ const BullyBackshotTweakVars& Group(const BullyBackshotWork& w)
 int32_t CentreXPx(const Drawable& r) { return (r.x + r.width * 256) >> 9; }
 int32_t CentreYPx(const Drawable& r) { return (r.y + r.height * 256) >> 9; }
 
-bool IsCanister(const GameObject& o)
-{
-    return o.type == ObjType::Stosskanister || o.type == ObjType::Stosskanister_L6;
-}
+bool IsCanister(const GameObject& o) { return o.type == ObjType::Stosskanister || o.type == ObjType::Stosskanister_L6; }
 
 // The step limited by every canister below or above the Bully: the Bully's
 // collision box lands on the canister's box at its rest line (the bob does
@@ -132,7 +130,7 @@ HitterMotion MotionOfHitter(const Drawable& hitter)
     return {kWeaponRowCount, 0, 0};
 }
 
-void PushPodOutOfObject_Stub(GameObject&) {}
+void PushPodOutOfObject_Stub(GameObject&) { }
 
 // ---- Bully ------------------------------------------------------------------------------------
 
@@ -156,8 +154,8 @@ void Bully_Update(GameObject& o)
     w.hitFromBehind = 0;
     if (o.DeathCounter() != 0) {
         if (o.DeathCounter() == 1 && w.releasePowerUps && t.soak_uppers_type + kFirstScorePowerUp != 0) {
-            ReleasePowerUps(kFirstScorePowerUp + ClampRow(t.soak_uppers_type, kScorePowerUpKinds), o,
-                            t.soak_uppers_num, t.soak_uppers_radius);
+            ReleasePowerUps(kFirstScorePowerUp + ClampRow(t.soak_uppers_type, kScorePowerUpKinds), o, t.soak_uppers_num,
+                            t.soak_uppers_radius);
         }
         DeathSequenceStep(o, o.DeathCounter(), t.explode_time, Dying());
         ++o.DeathCounter();
@@ -319,6 +317,7 @@ void BullyBackshot_Init(GameObject& o)
         w.speed = static_cast<int16_t>(t.start_speed);
         // Each link directly behind the head, the last first: the list runs head, 1, 2, 3, 4.
         GameObject* links[kBullyBackshotLinks] = {};
+        FollowerChain chain(o, FollowerLink::BehindLeader);
         for (int k = kBullyBackshotLinks; k >= 1; --k) {
             SpawnRecord r;
             r.type = ObjType::BullyBackshotSlave;
@@ -326,7 +325,7 @@ void BullyBackshot_Init(GameObject& o)
             r.p2 = static_cast<uint8_t>(k);
             r.flags = kSpawnOwnerGiven;
             r.owner = &o;
-            links[k - 1] = SpawnObject(&o, o.x >> 9, o.y >> 9, r);
+            links[k - 1] = SpawnFollower(chain, o.x >> 9, o.y >> 9, r);
         }
         GameObject* front = &o;
         for (int k = 0; k < kBullyBackshotLinks; ++k) {
@@ -427,8 +426,7 @@ bool BullyBackshot_Soak(GameObject& o)
 void InstallBully()
 {
     RegisterTypeHandlers(ObjType::Bully, Bully_Init, Bully_Update, Bully_Hit, nullptr);
-    RegisterTypeHandlers(ObjType::BullyBackshot, BullyBackshot_Init, BullyBackshot_Update, nullptr,
-                         BullyBackshot_Soak);
+    RegisterTypeHandlers(ObjType::BullyBackshot, BullyBackshot_Init, BullyBackshot_Update, nullptr, BullyBackshot_Soak);
     RegisterTypeHandlers(ObjType::BullyBackshotSlave, BullyBackshot_Init, BullyBackshot_Update, IgnoreHit, nullptr);
     ZARN_REGISTER_CALLBACK(BullyBackshot_UpdateDissolve);
     RegisterBullyTweaks();

@@ -18,9 +18,9 @@ struct BullyTweakVars {
     int32_t explode_time;
     std::array<int32_t, 3> energy; // by p1
     int32_t anim_change_speed;
-    int32_t kugel_max_speed; // read by nothing
-    int32_t kugel_accel;     // read by nothing
-    int32_t kugel_brake;     // read by nothing
+    int32_t kugel_max_speed;  // read by nothing
+    int32_t kugel_accel;      // read by nothing
+    int32_t kugel_brake;      // read by nothing
     int32_t soak_uppers_type; // 0, 1 or 2: score power-ups of kind 9 + type
     int32_t soak_uppers_num;
     int32_t soak_uppers_radius;

@@ -157,8 +157,7 @@ bool Stosskanister_Hit(GameObject& o, Drawable& hitter, int32_t damage)
 
 void InstallStosskanister()
 {
-    RegisterTypeHandlers(ObjType::Stosskanister, Stosskanister_Init, Stosskanister_Update, Stosskanister_Hit,
-                         nullptr);
+    RegisterTypeHandlers(ObjType::Stosskanister, Stosskanister_Init, Stosskanister_Update, Stosskanister_Hit, nullptr);
     RegisterTypeHandlers(ObjType::Stosskanister_L6, Stosskanister_Init, Stosskanister_Update, Stosskanister_Hit,
                          nullptr);
     RegisterStosskanisterTweaks();

@@ -398,27 +398,55 @@ void PaintLayerTile(Canvas& c, const Theme& t, const std::string& theme, int i)
 }
 
 // The Bully: an armoured body facing left with a tail gun on the right rear
-// (where its back shot leaves); frame 7 flies level, lower frames lean the
-// nose up (climbing), higher ones down.
+// (where its back shot leaves); frame 7 flies level, lower frames turn the
+// nose up (climbing), higher ones down, 4 degrees a frame.
 void PaintBully(Canvas& c, int i)
 {
     const int w = c.Width(), h = c.Height();
-    const int lean = (i - 7) * h / 48;
+    const double a = (7 - i) * 4.0 * kPi / 180;
+    const double cx = w / 2.0, cy = h / 2.0;
+    // A point of the level body, turned about the frame's centre.
+    auto turned = [&](double x, double y, int* out) {
+        out[0] = static_cast<int>(std::lround(cx + (x - cx) * std::cos(a) + (y - cy) * std::sin(a)));
+        out[1] = static_cast<int>(std::lround(cy - (x - cx) * std::sin(a) + (y - cy) * std::cos(a)));
+    };
     const uint32_t armour = Rgb(170, 60, 40), dark = Rgb(70, 20, 15), plate = Rgb(220, 120, 60);
-    const int body[] = {2, h / 2 + lean, w / 4, h / 6 + lean / 2, w * 3 / 4, 4, w - 10, h / 4, w - 10, h * 3 / 4, w * 3 / 4, h - 5,
-                        w / 4, h * 5 / 6 + lean / 2};
-    c.Polygon(body, 7, armour, dark);
-    c.Rect(w / 4 + 1, h / 4 + 1, w / 2 - 2, h / 2 - 2, plate);
+    const double body[][2] = {{2, h / 2.0}, {w / 4.0, h / 6.0}, {w * 0.75, 8}, {w - 10.0, h / 4.0},
+                              {w - 10.0, h * 0.75}, {w * 0.75, h - 8.0}, {w / 4.0, h * 5.0 / 6}};
+    int xy[14];
+    for (int k = 0; k < 7; ++k) {
+        turned(body[k][0], body[k][1], xy + 2 * k);
+    }
+    c.Polygon(xy, 7, armour, dark);
+    const double plates[][2] = {{w / 4.0 + 2, h / 4.0}, {w * 0.75 - 4, h / 4.0}, {w * 0.75 - 4, h * 0.75},
+                                {w / 4.0 + 2, h * 0.75}};
+    int pxy[8];
+    for (int k = 0; k < 4; ++k) {
+        turned(plates[k][0], plates[k][1], pxy + 2 * k);
+    }
+    c.Polygon(pxy, 4, plate, dark);
     for (int k = 1; k < 4; ++k) {
-        c.Line(w / 4 + 1, h / 4 + k * h / 8, w * 3 / 4 - 2, h / 4 + k * h / 8, dark);
+        int l[4];
+        turned(w / 4.0 + 2, h / 4.0 + k * h / 8.0, l);
+        turned(w * 0.75 - 4, h / 4.0 + k * h / 8.0, l + 2);
+        c.Line(l[0], l[1], l[2], l[3], dark);
     }
     // The tail gun, where the back shot leaves (its centre 52 px down).
-    const int gun = std::min(h - 6, 52);
-    c.Rect(w - 14, gun - 5, 14, 10, Rgb(90, 90, 100));
-    c.Disc(w - 4, gun, 3, Rgb(255, 230, 120), dark);
-    // The eye on the nose, looking where it goes.
-    c.Disc(w / 5, h / 2 + lean - 2, std::max(2, w / 12), Rgb(255, 255, 255), Rgb(0, 0, 0));
-    c.Disc(w / 5 - 1, h / 2 + lean - 2 + (i - 7) / 3, std::max(1, w / 28), Rgb(0, 0, 0), Rgb(0, 0, 0));
+    const double gun = std::min(h - 6, 52);
+    const double barrel[][2] = {{w - 14.0, gun - 5}, {w - 1.0, gun - 5}, {w - 1.0, gun + 5}, {w - 14.0, gun + 5}};
+    int gxy[8];
+    for (int k = 0; k < 4; ++k) {
+        turned(barrel[k][0], barrel[k][1], gxy + 2 * k);
+    }
+    c.Polygon(gxy, 4, Rgb(90, 90, 100), Rgb(30, 30, 40));
+    int muzzle[2];
+    turned(w - 4.0, gun, muzzle);
+    c.Disc(muzzle[0], muzzle[1], 3, Rgb(255, 230, 120), dark);
+    // The eye on the nose.
+    int eye[2];
+    turned(w / 5.0, h / 2.0 - 2, eye);
+    c.Disc(eye[0], eye[1], std::max(2, w / 12), Rgb(255, 255, 255), Rgb(0, 0, 0));
+    c.Disc(eye[0] - 1, eye[1], std::max(1, w / 28), Rgb(0, 0, 0), Rgb(0, 0, 0));
 }
 
 // A link of the Bully's back shot: a white ring with a bright middle, drawn

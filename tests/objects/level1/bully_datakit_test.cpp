@@ -6,6 +6,7 @@
 
 #include "bank_art.h"
 #include "inventory.h"
+#include "level_plan.h"
 #include "level1/level1.h"
 #include "levelrun/level_state.h"
 #include "levelrun/state_hash.h"
@@ -145,6 +146,36 @@ TEST_F(BullyOnTheDataKit, AStretchLeansFiresAndReplaysIdentically)
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) {
         ASSERT_EQ(first[i], second[i]) << "step " << i;
+    }
+}
+
+TEST_F(BullyOnTheDataKit, TheEnemyListsPlaceBothTypesWithParametersThatExerciseThem)
+{
+    struct Placed {
+        const char* type;
+        int level; // index
+    };
+    for (const Placed p :
+         {Placed{"Bully", 0}, Placed{"Stosskanister", 0}, Placed{"Bully", 5}, Placed{"Stosskanister_L6", 5}}) {
+        const zarn_writers::EnemyListSpec list = datakit::BuildEnemyList(datakit::PlanOfLevel(p.level));
+        std::vector<zarn_writers::PlacementSpec> placed;
+        for (const auto& section : list.sections) {
+            for (const auto& block : section.blocks) {
+                if (block.type == p.type) {
+                    placed.insert(placed.end(), block.placements.begin(), block.placements.end());
+                }
+            }
+        }
+        ASSERT_EQ(placed.size(), 2u) << p.type << " in level " << p.level + 1;
+        if (std::string(p.type) == "Bully") {
+            // Its two energy rows.
+            EXPECT_EQ(placed[0].params, std::vector<uint8_t>{0});
+            EXPECT_EQ(placed[1].params, std::vector<uint8_t>{1});
+        } else {
+            // Below the rows where the ship enters and waits.
+            EXPECT_EQ(placed[0].y, 300);
+            EXPECT_EQ(placed[1].y, 360);
+        }
     }
 }
 

@@ -142,9 +142,9 @@ TEST_F(BullyTest, ChasesTheShipWithAccelerationBrakeAndTopSpeed)
         int16_t after;
     };
     const Case cases[] = {
-        {0, 100, 75},      {600, 100, 640},  {640, 100, 640},   {-640, -100, -640}, {-600, 100, -525},
-        {600, 5, 543},     {-600, -5, -543}, {600, 0, 468},     {-600, 0, -468},    {600, 14, 543},
-        {600, 15, 640},    {0, -1, -75},     {-1, 0, 0},        {3, 3, 77},
+        {0, 100, 75},   {600, 100, 640},  {640, 100, 640}, {-640, -100, -640}, {-600, 100, -525},
+        {600, 5, 543},  {-600, -5, -543}, {600, 0, 468},   {-600, 0, -468},    {600, 14, 543},
+        {600, 15, 640}, {0, -1, -75},     {-1, 0, 0},      {3, 3, 77},
     };
     for (const Case& c : cases) {
         GameObject* b = Spawn(ObjType::Bully, 300, 100);
@@ -173,7 +173,7 @@ TEST_F(BullyTest, AWallBelowStopsIt)
 TEST_F(BullyTest, LandsOnACanistersRestLineWhileTheCanisterBobs)
 {
     GameObject* k = Spawn(ObjType::Stosskanister, 290, 165); // box top at 175 px
-    GameObject* b = Spawn(ObjType::Bully, 300, 100);          // box bottom at 170 px
+    GameObject* b = Spawn(ObjType::Bully, 300, 100);         // box bottom at 170 px
     W(*b).speed = 640;
     Step(4);
     EXPECT_EQ(b->y, (100 << 9) + 4 * 640); // box bottom exactly on the top
@@ -189,7 +189,7 @@ TEST_F(BullyTest, LandsOnACanistersRestLineWhileTheCanisterBobs)
 
 TEST_F(BullyTest, RisingItStopsUnderACanistersBox)
 {
-    Spawn(ObjType::Stosskanister, 290, 0);           // box bottom at 54 px
+    Spawn(ObjType::Stosskanister, 290, 0);          // box bottom at 54 px
     GameObject* b = Spawn(ObjType::Bully, 300, 60); // box top at 70 px
     PlaceShip(100, -500);
     W(*b).speed = -640;
@@ -231,9 +231,9 @@ TEST_F(BullyTest, FrameLeansTowardTheSpeedOneStepPer512)
     };
     // Level flight: the target is 7.
     const Case cases[] = {
-        {512, 0, 1, 1, 0},   {512, 0, 7, 7, 0},   {512, 0, 9, 7, 0},     {256, 0, 1, 0, 256},
-        {256, 0, 2, 1, 0},   {256, 0, 14, 7, 0},  {256, 14, 1, 14, -256}, {256, 14, 2, 13, 0},
-        {1024, 0, 3, 6, 0},  {1024, 0, 4, 7, 0},  {1536, 14, 2, 8, 0},   {1536, 14, 3, 7, 0},
+        {512, 0, 1, 1, 0},  {512, 0, 7, 7, 0},  {512, 0, 9, 7, 0},      {256, 0, 1, 0, 256},
+        {256, 0, 2, 1, 0},  {256, 0, 14, 7, 0}, {256, 14, 1, 14, -256}, {256, 14, 2, 13, 0},
+        {1024, 0, 3, 6, 0}, {1024, 0, 4, 7, 0}, {1536, 14, 2, 8, 0},    {1536, 14, 3, 7, 0},
     };
     for (const Case& c : cases) {
         BullyTweak.anim_change_speed = c.animSpeed;
@@ -308,8 +308,8 @@ TEST_F(BullyTest, ChargesOnlyInsideTheZoneBehindItAndDecaysOutside)
         int32_t dy;
         uint8_t charge;
     };
-    for (const Case c : {Case{331, 0, 1}, Case{330, 0, 0}, Case{420, 29, 1}, Case{420, 30, 0}, Case{420, -29, 1},
-                         Case{420, -30, 0}}) {
+    for (const Case c :
+         {Case{331, 0, 1}, Case{330, 0, 0}, Case{420, 29, 1}, Case{420, 30, 0}, Case{420, -29, 1}, Case{420, -30, 0}}) {
         GameObject* b = Spawn(ObjType::Bully, 300, 100);
         ShipAt(*b, c.shipX, c.dy);
         Step();

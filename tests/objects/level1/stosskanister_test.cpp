@@ -246,10 +246,9 @@ TEST_F(StosskanisterTest, MarksTwoCrossedRectanglesOnItsRestLineInTheStepMap)
     };
     // (120, 212, 24, 40) and (112, 220, 40, 24): corners stay open.
     const Probe probes[] = {
-        {120, 24, 212, true},  {120, 4, 216, true},  {116, 4, 216, false}, {112, 4, 212, false},
-        {112, 40, 220, true},  {108, 4, 230, false}, {148, 4, 230, true},  {152, 4, 230, false},
-        {120, 24, 251, true},  {120, 24, 252, false}, {120, 24, 208, false}, {112, 4, 243, true},
-        {112, 4, 244, false},
+        {120, 24, 212, true},  {120, 4, 216, true}, {116, 4, 216, false}, {112, 4, 212, false}, {112, 40, 220, true},
+        {108, 4, 230, false},  {148, 4, 230, true}, {152, 4, 230, false}, {120, 24, 251, true}, {120, 24, 252, false},
+        {120, 24, 208, false}, {112, 4, 243, true}, {112, 4, 244, false},
     };
     for (int round = 0; round < 2; ++round) {
         ClearStepColMap(ActiveLevel);
