@@ -181,6 +181,14 @@ TEST_F(Boss1Fight, ASwitchDuringTheSalvoCutsItToOneMoreShot)
     Watch({kKnob});
     RunTo(999);
     Ball()->SetEnergy(1800);
+    RunTo(1678); // open again, but still moving: no switch yet
+    EXPECT_EQ(W().state, 7);
+    EXPECT_EQ(W().step, 62);
+    EXPECT_EQ(core_->frameOffset, 0);
+    EXPECT_EQ(W().speed, -1024);
+    RunTo(1825);
+    EXPECT_EQ(W().state, 7);
+    EXPECT_EQ(W().speed, -8);
     RunTo(2000);
     EXPECT_EQ(spawns_, (Lines{"915:9:p128,255:1264,53", "946:9:p128,255:1294,53", "977:9:p128,255:1309,53",
                               "1008:9:p160,255:1311,53"}));
