@@ -155,7 +155,7 @@ TEST_F(Boss1OnTheDataKit, TheWholeFightFindsEveryFrame)
 
 // The level-1 list places the boss once, its right edge at the level's end
 // and its top at the screen's top (its muzzles lie at fixed heights).
-TEST(Boss1OnTheLevelList, TheBossEndsTheFirstLevel)
+TEST_F(Boss1OnTheDataKit, TheLevelListEndsTheFirstLevelWithIt)
 {
     const datakit::LevelPlan& plan = datakit::PlanOfLevel(0);
     std::vector<std::pair<int32_t, int32_t>> at;
