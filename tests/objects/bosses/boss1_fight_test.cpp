@@ -338,6 +338,45 @@ TEST_F(Boss1Fight, TheTimeoutEmptiesTheBallAndDiesAtOnce)
     EXPECT_EQ(Traced("DestroyPod").size(), 1u);
 }
 
+// Parts are checked references: a part that is gone is skipped, and its
+// slot taken by a new object is never moved or coloured as a part.
+TEST_F(Boss1Fight, AGonePartIsSkippedEvenWhenItsSlotIsReused)
+{
+    SpawnBoss();
+    RunTo(300); // in the pincer attack: the core moves and colours its parts
+    GameObject* lower = Part(kBoss1PincerLower);
+    const int slot = SlotOf(*lower);
+    RemoveObject(*lower);
+    BankFor(ObjType::Glada, {{"glada", 4, 32, 32}});
+    MakeStandIn(ObjType::Glada);
+    GameObject* stranger = nullptr;
+    while (!stranger || SlotOf(*stranger) != slot) {
+        stranger = Spawn(ObjType::Glada, 3000, 3000);
+        ASSERT_NE(stranger, nullptr);
+    }
+    EXPECT_EQ(Part(kBoss1PincerLower), nullptr);
+    const uint32_t colourB = WorkB<Boss1PartColours>(*stranger).colourB;
+    W().hitBlink = 3; // a blink the parts take
+    RunTo(400);
+    EXPECT_EQ(stranger->x >> 9, 3000);
+    EXPECT_EQ(WorkB<Boss1PartColours>(*stranger).colourB, colourB);
+    EXPECT_EQ(W().state, 7);
+    Ball()->SetEnergy(0);
+    RunTo(700); // the death's body list goes on without the part
+    EXPECT_EQ(StageEndState, 1);
+}
+
+TEST_F(Boss1Fight, WithoutItsBallTheBossDies)
+{
+    SpawnBoss();
+    RunTo(10);
+    RemoveObject(*Ball());
+    Frame();
+    EXPECT_EQ(states_.back(), (std::pair<int, int>{11, 9}));
+    RunTo(80);
+    EXPECT_EQ(StageEndState, 1);
+}
+
 TEST_F(Boss1Fight, TheStageClearCardReadsBossOnesScore)
 {
     BossTweak[0].score = 123456;
