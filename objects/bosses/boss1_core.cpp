@@ -28,12 +28,12 @@ constexpr uint8_t kSequenceStates[6][3] = {
     {3, 7, 0}, // laser beam, pincers; then sequence 2
     {3, 4, 7}, // laser beam, homing shots, pincers; repeated
     {8, 0, 0}, // the pincers explode (entering it moves on to sequence 4)
-    {8, 5, 6}, // pre-move, then the homing laser again and again
+    {8, 5, 6}, // (from sequence 3) pre-move, then the homing laser again and again
     {9, 0, 0}, // death
 };
 constexpr uint8_t kSequenceLength[6] = {2, 2, 3, 1, 3, 1};
 
-constexpr int kSequencePhase3 = 3;
+constexpr int kSequencePincersOff = 3;
 constexpr int kSequenceDeath = 5;
 constexpr int kLastSalvoStep = 61;
 
@@ -446,7 +446,7 @@ void EnergySwitch(GameObject& core, Boss1Work& w)
     // The pincers are not broken off while they close, shoot or open.
     const bool busy = w.state == 7 && ((w.step >= 1 && w.step <= kLastSalvoStep) || (w.step == 62 && w.speed != 0));
     if (!busy) {
-        Boss1_SelectAttack(core, kSequencePhase3);
+        Boss1_SelectAttack(core, kSequencePincersOff);
         return;
     }
     const int n = ShotCount();
@@ -530,7 +530,7 @@ uint8_t Boss1_SelectAttack(GameObject& core, int forced)
         }
     }
     const uint8_t state = kSequenceStates[w.sequence][w.position];
-    if (w.sequence == kSequencePhase3) {
+    if (w.sequence == kSequencePincersOff) {
         w.sequence = 4; // the pincers go off once: the pre-move follows
     }
     Enter(w, state);

@@ -17,6 +17,7 @@
 #include "fatal.h"
 #include "inventory.h"
 #include "kit/kit_output.h"
+#include "level_plan.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
 #include "modules/game_modules.h"
@@ -138,6 +139,10 @@ TEST_F(Boss1OnTheDataKit, TheWholeFightFindsEveryFrame)
                 o->drawA(*o);
                 for (const Blit& b : blits_) {
                     ASSERT_LT(b.frame, frames) << "type " << int(o->type) << " frame " << frame;
+                    // The core pass draws the same frames' pieces (one to four each).
+                    const int pieces = SpriteBanks[o->bankSlot].pieces[b.frame].count;
+                    ASSERT_GE(pieces, 1) << "type " << int(o->type) << " frame " << b.frame;
+                    ASSERT_LE(pieces, 4) << "type " << int(o->type) << " frame " << b.frame;
                 }
                 drawnParts += blits_.empty() ? 0 : 1;
             }
@@ -146,6 +151,24 @@ TEST_F(Boss1OnTheDataKit, TheWholeFightFindsEveryFrame)
     EXPECT_EQ(states, (std::vector<int>{2, 3, 7, 3, 4, 8, 5, 6, 9}));
     EXPECT_GT(drawnParts, 0);
     EXPECT_EQ(StageEndState, 1);
+}
+
+// The level-1 list places the boss once, its right edge at the level's end
+// and its top at the screen's top (its muzzles lie at fixed heights).
+TEST_F(Boss1OnTheDataKit, TheLevelListEndsTheFirstLevelWithIt)
+{
+    const datakit::LevelPlan& plan = datakit::PlanOfLevel(0);
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (const auto& section : datakit::BuildEnemyList(plan).sections) {
+        for (const auto& block : section.blocks) {
+            if (block.type == "Boss1") {
+                for (const auto& p : block.placements) {
+                    at.push_back({p.x, p.y});
+                }
+            }
+        }
+    }
+    EXPECT_EQ(at, (std::vector<std::pair<int32_t, int32_t>>{{plan.length - 494, 0}}));
 }
 
 } // namespace

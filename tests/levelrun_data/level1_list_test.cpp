@@ -77,7 +77,7 @@ TEST_F(LevelOneList, EveryVariantThatTheParametersPickIsPlaced)
         {ObjType::Balken, 1, 0},       {ObjType::Balken, 1, 1}, // carrying standing, hanging
         {ObjType::Balken, 3, 1},       {ObjType::Balken, 3, 2}, // rows of the girder lists
         {ObjType::Fensterbox, 1, 0},   {ObjType::Fensterbox, 1, 1}, {ObjType::Fensterbox, 3, 3},
-        {ObjType::Bully, 1, 0},        {ObjType::Bully, 1, 2}, // energy rows
+        {ObjType::Bully, 1, 0},        {ObjType::Bully, 1, 1}, // energy rows
         {ObjType::Bonuskiste, 1, 3},   {ObjType::Bonuskiste, 2, 2},
     };
     for (const Variant& v : variants) {

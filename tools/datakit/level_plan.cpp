@@ -239,7 +239,7 @@ zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
     l.Add("L1_Basement", 4300, l.OnFloor(4300, 40, 40), {2});
     l.Add("Glada", 900, 330, {0, 0, 1}); // never fires
     l.Add("Glada", 960, 370, {1, 3, 3}); // never fires, pays early_score
-    l.Add("Stosskanister", 1300, 330);
+    l.Add("Stosskanister", 1300, 300); // below the rows where the ship enters and waits
     l.Add("Planet", 1600, 90, {100}); // drifts 400/512 px a step against the view
     l.Add("Fensterboss", 1800, 0);
     l.Add("Fensterbox", 2300, 140, {0, 1, 0});
@@ -286,8 +286,8 @@ zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
     l.Add("Cannon", 8060, 210, {1}); // stands on the girder
     l.Add("Balken", 8600, 90, {1, 0, 2});
     l.Add("Bonuskiste", 8700, 226, {3, 2}); // hangs under the girder
-    l.Add("Bully", 9200, 140, {2});
-    l.Add("Stosskanister", 9200, 330);
+    l.Add("Bully", 9200, 140, {1});
+    l.Add("Stosskanister", 9200, 360);
     l.Add("Halterung", 9500, l.UnderCeiling(9500, 40), {7});
     for (int i = 0; i < 6; ++i) {
         l.Add("Glada", 10400 + 30 * i, 90 + 55 * i, {static_cast<uint8_t>(i & 1), static_cast<uint8_t>(i), 0});
@@ -417,8 +417,13 @@ zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
             PlacementSpec p;
             const uint32_t h = Hash(row.name, 31u * (k + 1));
             p.x = boss ? sectionEnd(s) - 200 : a + static_cast<int>((int64_t(e - a) * ((n * 7919) % 997)) / 997);
-            // Boss 1 fills the screen's height from its top (its muzzles lie at fixed heights).
-            p.y = boss ? (std::strcmp(row.name, "Boss1") == 0 ? 0 : 180) : 120 + static_cast<int>(h % 220);
+            p.y = boss ? 180 : 120 + static_cast<int>(h % 220);
+            if (std::strcmp(row.name, "Boss1") == 0) {
+                // Boss 1 (494 px wide) ends at the level's end and fills the
+                // screen's height from its top: its muzzles lie at fixed heights.
+                p.x = plan.length - 494;
+                p.y = 0;
+            }
             AdjustPlacement(row.name, k, p);
             block.placements.push_back(p);
         }

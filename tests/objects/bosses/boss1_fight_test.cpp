@@ -181,6 +181,14 @@ TEST_F(Boss1Fight, ASwitchDuringTheSalvoCutsItToOneMoreShot)
     Watch({kKnob});
     RunTo(999);
     Ball()->SetEnergy(1800);
+    RunTo(1678); // open again, but still moving: no switch yet
+    EXPECT_EQ(W().state, 7);
+    EXPECT_EQ(W().step, 62);
+    EXPECT_EQ(core_->frameOffset, 0);
+    EXPECT_EQ(W().speed, -1024);
+    RunTo(1825);
+    EXPECT_EQ(W().state, 7);
+    EXPECT_EQ(W().speed, -8);
     RunTo(2000);
     EXPECT_EQ(spawns_, (Lines{"915:9:p128,255:1264,53", "946:9:p128,255:1294,53", "977:9:p128,255:1309,53",
                               "1008:9:p160,255:1311,53"}));
@@ -328,6 +336,45 @@ TEST_F(Boss1Fight, TheTimeoutEmptiesTheBallAndDiesAtOnce)
     EXPECT_EQ(Ball()->Energy(), 0);
     EXPECT_EQ(states_.back(), (std::pair<int, int>{60, 9}));
     EXPECT_EQ(Traced("DestroyPod").size(), 1u);
+}
+
+// Parts are checked references: a part that is gone is skipped, and its
+// slot taken by a new object is never moved or coloured as a part.
+TEST_F(Boss1Fight, AGonePartIsSkippedEvenWhenItsSlotIsReused)
+{
+    SpawnBoss();
+    RunTo(300); // in the pincer attack: the core moves and colours its parts
+    GameObject* lower = Part(kBoss1PincerLower);
+    const int slot = SlotOf(*lower);
+    RemoveObject(*lower);
+    BankFor(ObjType::Glada, {{"glada", 4, 32, 32}});
+    MakeStandIn(ObjType::Glada);
+    GameObject* stranger = nullptr;
+    while (!stranger || SlotOf(*stranger) != slot) {
+        stranger = Spawn(ObjType::Glada, 3000, 3000);
+        ASSERT_NE(stranger, nullptr);
+    }
+    EXPECT_EQ(Part(kBoss1PincerLower), nullptr);
+    const uint32_t colourB = WorkB<Boss1PartColours>(*stranger).colourB;
+    W().hitBlink = 3; // a blink the parts take
+    RunTo(400);
+    EXPECT_EQ(stranger->x >> 9, 3000);
+    EXPECT_EQ(WorkB<Boss1PartColours>(*stranger).colourB, colourB);
+    EXPECT_EQ(W().state, 7);
+    Ball()->SetEnergy(0);
+    RunTo(700); // the death's body list goes on without the part
+    EXPECT_EQ(StageEndState, 1);
+}
+
+TEST_F(Boss1Fight, WithoutItsBallTheBossDies)
+{
+    SpawnBoss();
+    RunTo(10);
+    RemoveObject(*Ball());
+    Frame();
+    EXPECT_EQ(states_.back(), (std::pair<int, int>{11, 9}));
+    RunTo(80);
+    EXPECT_EQ(StageEndState, 1);
 }
 
 TEST_F(Boss1Fight, TheStageClearCardReadsBossOnesScore)
