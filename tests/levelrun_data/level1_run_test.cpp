@@ -1,6 +1,6 @@
-// The whole of level 1 on the data kit's set, logic only: the program's own
-// start-up, the debug invincibility on, a scripted pilot that flies and
-// fires. Every type of the level spawns, updates and dies or leaves, in
+// The whole of level 1 on the data kit's set, on the program's own start-up,
+// the debug invincibility on, a scripted pilot that flies and fires; logic
+// only but for one frame in 16. Every type of the level spawns, updates and dies or leaves, in
 // exact numbers; Boss 1 falls to the pilot's fire and the level ends with
 // its stage clear; the recorded run replays step for step.
 #include <gtest/gtest.h>
@@ -32,17 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool BossBuilt() { return ObjectTypeTable[ObjType::Boss1].update != nullptr; }
-
-// The pilot gives up (Escape) far beyond the level's scroll and a beaten
-// boss; while Boss 1 is not built (its type has no update), soon after the
-// scroll has stopped at the level's end.
-uint32_t GiveUpFrame() { return BossBuilt() ? level1run::kGiveUpFrame : level1run::kGiveUpFrameWithoutBoss; }
-
-uint32_t FlyAndFire(uint32_t frame) { return frame >= GiveUpFrame() ? level1run::kEscape : level1run::PilotMask(frame); }
+// The pilot gives up (Escape) far beyond the level's scroll and the fight.
+uint32_t FlyAndFire(uint32_t frame)
+{
+    return frame >= level1run::kGiveUpFrame ? level1run::kEscape : level1run::PilotMask(frame);
+}
 
 // A playback's live keys: nothing, and Escape where the pilot gave up.
-uint32_t Idle(uint32_t frame) { return frame >= GiveUpFrame() ? level1run::kEscape : 0u; }
+uint32_t Idle(uint32_t frame) { return frame >= level1run::kGiveUpFrame ? level1run::kEscape : 0u; }
 
 constexpr uint32_t kDrawEvery = 16;
 
@@ -268,9 +265,6 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
 
     // The boss was beaten, not timed out, and the level ended with its
     // stage clear.
-    if (!BossBuilt()) {
-        GTEST_SKIP() << "Boss 1 is not built: the fight and the stage clear are not checked";
-    }
     EXPECT_EQ(BossDefeated, 1);
     EXPECT_EQ(BossTimedOut, 0);
     EXPECT_GE(StageEndState, LevelTweak.finish_time);

@@ -40,10 +40,9 @@ void Quit();
 // state, so its masks differ between two runs only if the game does.
 uint32_t PilotMask(uint32_t frame);
 constexpr uint32_t kEscape = 0x800000; // ButtonEscape
-// Frames after which a run gives up: far beyond the level's scroll and a
-// beaten boss, or soon after the scroll has stopped when Boss 1 is not built.
+// Frames after which a run gives up: far beyond the level's scroll and the
+// boss fight (whose timeout is 180 s).
 constexpr uint32_t kGiveUpFrame = 30000;
-constexpr uint32_t kGiveUpFrameWithoutBoss = 7000;
 
 // Per-type tallies of one run, exact: every object the type's init was
 // called for, and for each one gone from the pool whether its death
