@@ -36,8 +36,9 @@ void Quit();
 // The scripted pilot: fire tapped every fourth frame; the ship keeps near
 // the left of the view at the height of the nearest hittable object ahead
 // of it (a boss's energy holder first, at one shot in 128 frames), or
-// sweeps up and down when there is none. It reads the game's
-// state, so its masks differ between two runs only if the game does.
+// sweeps up and down when there is none; it flies past the first Bully
+// without firing and waits behind it. It reads the game's state, so its
+// masks differ between two runs only if the game does.
 uint32_t PilotMask(uint32_t frame);
 constexpr uint32_t kEscape = 0x800000; // ButtonEscape
 // Frames after which a run gives up: far beyond the level's scroll and the
@@ -45,9 +46,10 @@ constexpr uint32_t kEscape = 0x800000; // ButtonEscape
 constexpr uint32_t kGiveUpFrame = 30000;
 
 // Per-type tallies of one run, exact: every object the type's init was
-// called for, and for each one gone from the pool whether its death
-// counter was running when it went ("died") or not ("went": left the
-// screen, was soaked, removed by its owner or by its own init).
+// called for, and for each one gone from the pool whether its death had
+// begun (its death counter running, or a hit that destroyed it: "died") or
+// not ("went": left the screen, was soaked, removed by its owner or by its
+// own init).
 struct Tally {
     std::array<uint32_t, kObjectTypeCount> spawned{};
     std::array<uint32_t, kObjectTypeCount> died{};
