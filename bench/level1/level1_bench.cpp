@@ -122,7 +122,9 @@ void PrepareOnce()
     g_boss = {bossStep, static_cast<uint32_t>(std::min<size_t>(kBossFrames, g_liveByStep.size() - bossStep - 1))};
     g_busyObjects = MeanLive(g_busy);
     g_bossObjects = g_boss.length ? MeanLive(g_boss) : 0;
-    std::fprintf(stderr, "level 1: %zu steps; busiest stretch from step %u (%.1f live objects), boss from step %u (%u steps, %.1f live)\n",
+    std::fprintf(stderr,
+                 "level 1: %zu steps; busiest stretch from step %u (%.1f live objects), boss from step %u (%u steps, "
+                 "%.1f live)\n",
                  g_liveByStep.size(), g_busy.start, g_busyObjects, g_boss.start, g_boss.length, g_bossObjects);
 }
 
@@ -286,11 +288,21 @@ void BM_Level1BossFight(benchmark::State& state)
 // range: 0 the logic step alone, 1 the whole frame on one raster worker, -1
 // the whole frame on the default workers.
 BENCHMARK(BM_Level1BusiestStretch)
-    ->ArgName("workers")->Arg(0)->Arg(1)->Arg(-1)
-    ->Iterations(kBusyFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(-1)
+    ->Iterations(kBusyFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Level1BossFight)
-    ->ArgName("workers")->Arg(0)->Arg(1)->Arg(-1)
-    ->Iterations(kBossFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(-1)
+    ->Iterations(kBossFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -53,30 +53,29 @@ struct Variant {
 TEST_F(LevelOneList, EveryVariantThatTheParametersPickIsPlaced)
 {
     const Variant variants[] = {
-        {ObjType::Glada, 1, 1},        // half a wave later
-        {ObjType::Glada, 2, 9},        // the last y_speed row
-        {ObjType::Glada, 3, 1},        // never fires
-        {ObjType::Glada, 3, 3},        // never fires, early score
-        {ObjType::Glada, 3, 0},        // fires
-        {ObjType::Cannon, 1, 0},       // ceiling
-        {ObjType::Cannon, 1, 1},       // ground
-        {ObjType::Cannon, 1, 2},       // wall
-        {ObjType::Flyer, 1, 0},        {ObjType::Flyer, 1, 1}, {ObjType::Flyer, 1, 2}, {ObjType::Flyer, 1, 3},
-        {ObjType::Flyer, 1, 4},        // waits for von_hinten_x
-        {ObjType::Flyer, 1, 5},
-        {ObjType::Flyer, 2, 3},        // three followers
-        {ObjType::Abprallkiste, 1, 0}, // up
-        {ObjType::Abprallkiste, 1, 1}, // down
-        {ObjType::Walker, 1, 0},       {ObjType::Walker, 1, 1}, // left, right
-        {ObjType::Walker, 2, 0},       {ObjType::Walker, 2, 1}, // first speed rows
-        {ObjType::Blaster, 1, 0},      {ObjType::Blaster, 1, 1}, // ground, ceiling
-        {ObjType::Lump1, 1, 0},        {ObjType::Lump2, 1, 5}, {ObjType::Lump3, 1, 19}, // rows of the lists of 20
+        {ObjType::Glada, 1, 1},  // half a wave later
+        {ObjType::Glada, 2, 9},  // the last y_speed row
+        {ObjType::Glada, 3, 1},  // never fires
+        {ObjType::Glada, 3, 3},  // never fires, early score
+        {ObjType::Glada, 3, 0},  // fires
+        {ObjType::Cannon, 1, 0}, // ceiling
+        {ObjType::Cannon, 1, 1}, // ground
+        {ObjType::Cannon, 1, 2}, // wall
+        {ObjType::Flyer, 1, 0},        {ObjType::Flyer, 1, 1},       {ObjType::Flyer, 1, 2},
+        {ObjType::Flyer, 1, 3},        {ObjType::Flyer, 1, 4},                                // waits for von_hinten_x
+        {ObjType::Flyer, 1, 5},        {ObjType::Flyer, 2, 3},                                // three followers
+        {ObjType::Abprallkiste, 1, 0},                                                        // up
+        {ObjType::Abprallkiste, 1, 1},                                                        // down
+        {ObjType::Walker, 1, 0},       {ObjType::Walker, 1, 1},                               // left, right
+        {ObjType::Walker, 2, 0},       {ObjType::Walker, 2, 1},                               // first speed rows
+        {ObjType::Blaster, 1, 0},      {ObjType::Blaster, 1, 1},                              // ground, ceiling
+        {ObjType::Lump1, 1, 0},        {ObjType::Lump2, 1, 5},       {ObjType::Lump3, 1, 19}, // rows of the lists of 20
         {ObjType::Planet, 1, 100},     {ObjType::Planet, 1, 60}, // drifting out of the view
-        {ObjType::L1_Entrance, 1, 0},  {ObjType::L1_Entrance, 1, 1},
-        {ObjType::Halterung, 1, 0},    {ObjType::Halterung, 1, 3}, {ObjType::Halterung, 1, 7},
-        {ObjType::Balken, 1, 0},       {ObjType::Balken, 1, 1}, // carrying standing, hanging
+        {ObjType::L1_Entrance, 1, 0},  {ObjType::L1_Entrance, 1, 1}, {ObjType::Halterung, 1, 0},
+        {ObjType::Halterung, 1, 3},    {ObjType::Halterung, 1, 7},   {ObjType::Balken, 1, 0},
+        {ObjType::Balken, 1, 1},                                // carrying standing, hanging
         {ObjType::Balken, 3, 1},       {ObjType::Balken, 3, 2}, // rows of the girder lists
-        {ObjType::Fensterbox, 1, 0},   {ObjType::Fensterbox, 1, 1}, {ObjType::Fensterbox, 3, 3},
+        {ObjType::Fensterbox, 1, 0},   {ObjType::Fensterbox, 1, 1},  {ObjType::Fensterbox, 3, 3},
         {ObjType::Bully, 1, 0},        {ObjType::Bully, 1, 1}, // energy rows
         {ObjType::Bonuskiste, 1, 3},   {ObjType::Bonuskiste, 2, 2},
     };
@@ -124,7 +123,8 @@ TEST_F(LevelOneList, ThePairsTheRulesAreAboutStandWhereTheRulesNeedThem)
     int flyersWithTube = 0;
     for (const EnemyPlacement& f : Of(ObjType::Flyer)) {
         for (const EnemyPlacement& t : Of(ObjType::Roehre)) {
-            flyersWithTube += X(t) >= X(f) && X(t) < X(f) + 100 && t.y >= f.y && t.y < f.y + 100 && t.triggerX <= f.triggerX;
+            flyersWithTube +=
+                X(t) >= X(f) && X(t) < X(f) + 100 && t.y >= f.y && t.y < f.y + 100 && t.triggerX <= f.triggerX;
         }
     }
     EXPECT_EQ(flyersWithTube, 2);

@@ -109,7 +109,8 @@ protected:
         try {
             run = RunHeadlessLevel({}, 0, 0, o);
         } catch (const FatalError& e) {
-            ADD_FAILURE() << "fatal error " << e.code << "/" << e.sub << " after step " << level1run::CurrentTally().steps;
+            ADD_FAILURE() << "fatal error " << e.code << "/" << e.sub << " after step "
+                          << level1run::CurrentTally().steps;
         }
         return run;
     }
@@ -238,8 +239,8 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
     if (actual != expected) {
         std::string table;
         for (const auto& [name, c] : actual) {
-            table += "        {\"" + name + "\", {" + std::to_string(c.spawned) + ", " + std::to_string(c.died) + ", "
-                + std::to_string(c.went) + ", " + std::to_string(c.live) + "}},\n";
+            table += "        {\"" + name + "\", {" + std::to_string(c.spawned) + ", " + std::to_string(c.died) + ", " +
+                     std::to_string(c.went) + ", " + std::to_string(c.live) + "}},\n";
         }
         ADD_FAILURE() << "the run's tally:\n" << table;
     }

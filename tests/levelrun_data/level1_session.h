@@ -59,8 +59,8 @@ struct Tally {
     // Update passes the type's objects went through alive: objects alive at
     // the end of a step that were alive at the end of the one before.
     std::array<uint32_t, kObjectTypeCount> updates{};
-    uint32_t peakLive = 0;                         // most objects alive after a step
-    uint32_t peakStep = 0;                         // the first step at that peak
+    uint32_t peakLive = 0; // most objects alive after a step
+    uint32_t peakStep = 0; // the first step at that peak
     uint32_t steps = 0;
 };
 
