@@ -2,12 +2,8 @@
 
 RenderTweak_Stub RenderTweakValues_Stub;
 Drawable* ReflectShip_Stub = nullptr;
-Drawable* ReflectPod_Stub = nullptr;
-Drawable* ReflectOrbs_Stub[2] = {nullptr, nullptr};
 uint8_t ShipShownFrame_Stub = 255;
-uint8_t PodShownFrame_Stub = 255;
 
 
 DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
-int32_t PodSliceMax_Stub = 100;
 int32_t BossEnergyTweak_Stub[6] = {1000, 1000, 1000, 1000, 1000, 1000};

@@ -5,15 +5,12 @@
 
 #include <cstdint>
 
-// Player side: the ship's, the pod's and the two orbs' records (null until
-// the player side exists); their reflections are drawn on level 2.
+// Player side: the ship's record (null until the player side exists); its
+// reflection is drawn on level 2.
 struct Drawable;
 extern Drawable* ReflectShip_Stub;
-extern Drawable* ReflectPod_Stub;
-extern Drawable* ReflectOrbs_Stub[2];
-// Player side: the frames the ship and the pod show (255 none yet).
+// Player side: the frame the ship shows (255 none yet).
 extern uint8_t ShipShownFrame_Stub;
-extern uint8_t PodShownFrame_Stub;
 
 // Debug menu: the entries of its "Debug" group that switch the parts of
 // the debug overlay (all off until the debug menu sets them).
@@ -27,8 +24,6 @@ struct DebugOverlayFlags_Stub {
     bool showPositions = false;
 };
 extern DebugOverlayFlags_Stub DebugOverlayFlags_Stub_Values;
-// Pod: the tuning key pod.slice_max.
-extern int32_t PodSliceMax_Stub;
 // Boss energy tweak of the level (enemies_l1.boss1.energy .. enemies_l6.boss6.energy).
 extern int32_t BossEnergyTweak_Stub[6];
 

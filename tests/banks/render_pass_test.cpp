@@ -14,6 +14,8 @@
 #include "levelrun/level_state.h"
 #include "render/render_passes.h"
 #include "render/stubs_render.h"
+#include "objects/objects.h"
+#include "objects/player_records.h"
 #include "save/options.h"
 
 namespace {
@@ -99,7 +101,7 @@ TEST_F(StreamedTest, TheShipsFrameIsCopiedOnlyWhenItChanges)
     ResetStreamedFrameCopies();
     ResetStreamedFrameRequests();
     ShipShownFrame_Stub = 2;
-    PodShownFrame_Stub = 255;
+    PodRecord = Pod{}; // no pod set up: nothing of bank 4 is copied
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[2].tx, 0);
     SpriteBanks[3].frames[2].tx = 99; // a second copy would reset it
@@ -109,6 +111,31 @@ TEST_F(StreamedTest, TheShipsFrameIsCopiedOnlyWhenItChanges)
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[1].tx, 0);
     ShipShownFrame_Stub = 255;
+}
+
+TEST_F(StreamedTest, ThePodsFrameIsCopiedOnceItIsSetUp)
+{
+    zarn_writers::SpbBank pod = banks_test::SimpleBank(4);
+    pod.streamed = true;
+    WriteBank(3, pod);
+    WriteBank(4, pod);
+    LoadGraphicsBank(3, 3, 0);
+    LoadGraphicsBank(4, 4, 0);
+    LevelIndex = 3;
+    ResetStreamedFrameCopies();
+    ResetStreamedFrameRequests();
+    ShipShownFrame_Stub = 255;
+    PodRecord = Pod{};
+    PodRecord.drawA = DefaultDrawA;
+    PodRecord.bankSlot = 4;
+    PodRecord.frameOffset = 3;
+    SpriteBanks[4].frames[3].tx = 99;
+    CopyStreamedFrames();
+    EXPECT_EQ(SpriteBanks[4].frames[3].tx, 0);
+    SpriteBanks[4].frames[3].tx = 99; // unchanged frame: no second copy
+    CopyStreamedFrames();
+    EXPECT_EQ(SpriteBanks[4].frames[3].tx, 99);
+    PodRecord = Pod{};
 }
 
 TEST_F(StreamedTest, GripasFramesMoveTheirTwinToTheCopiedPosition)
@@ -607,6 +634,7 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
 } // namespace
 
 #include "objects/game_object.h"
+#include "levelrun/pod_tweak.h"
 #include "objects/player_records.h"
 
 namespace {
@@ -619,7 +647,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     DebugOverlayFlags_Stub_Values.showPodSlice = true;
     DebugOverlayFlags_Stub_Values.showBossEnergy = true;
     PodRecord.sliceMeter = 50;
-    PodSliceMax_Stub = 100;
+    PodTweak.slice_max = 100;
     const GameObject saved = Objects.records[0];
     Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(250);
@@ -639,7 +667,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     // held to the screen's width
     DebugOverlayFlags_Stub_Values.showPodSlice = true;
     DebugOverlayFlags_Stub_Values.showBossEnergy = true;
-    PodSliceMax_Stub = 0;
+    PodTweak.slice_max = 0;
     Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(1);
     BossEnergyTweak_Stub[LevelIndex % 6] = 0;
@@ -648,7 +676,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     const auto g = Present();
     Objects.records[0] = saved;
     DebugOverlayFlags_Stub_Values = DebugOverlayFlags_Stub{};
-    PodSliceMax_Stub = 100;
+    PodTweak.slice_max = 100;
     BossEnergyTweak_Stub[LevelIndex % 6] = 1000;
     EXPECT_EQ(At(g, 100, 450), 0xFF90A0B8u);
     EXPECT_EQ(At(g, 639, 450), 0xFF90A0B8u);
