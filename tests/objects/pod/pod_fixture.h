@@ -265,6 +265,8 @@ protected:
         Ship.height = pod_test::kShipH;
         Ship.box = CollisionBox{21, 22, 24, 15};
         Ship.colourA = 0xFFFFFFFFu;
+        Ship.drawA = DefaultDrawA;
+        Ship.drawB = DefaultDrawB;
         Ship.podLevel = static_cast<uint8_t>(podLevel);
         Ship.upperPadOwned = Ship.lowerPadOwned = orbs ? 1 : 0;
         Ship.soakMeter = 10000;
