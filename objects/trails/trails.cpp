@@ -331,7 +331,7 @@ void DrawFunk(PlayerShot& s, int ring, int32_t ox, int32_t oy, bool core)
     }
     const FunkWork& w = Funk(s);
     if (w.lastEntry == kPathEnd) {
-        DrawAt(s, Px(s.x) + ox - 7, Px(s.y) + oy - 7, core);
+        DrawAt(s, Px(s.x) + ox, Px(s.y) + oy, core);
     }
     int32_t x = Px(s.x), y = Px(s.y);
     int sx = s.dx < 0 ? -1 : 1, sy = s.dy < 0 ? -1 : 1;
@@ -344,7 +344,7 @@ void DrawFunk(PlayerShot& s, int ring, int32_t ox, int32_t oy, bool core)
         if (f & (kPathReverseX | kPathReverseY)) {
             const uint32_t z = QVD_GetZ();
             QVD_SetZ(z + 1);
-            DrawAt(s, x + ox - 7, y + oy - 7, core);
+            DrawAt(s, x + ox, y + oy, core);
             QVD_SetZ(z);
             if (f & kPathReverseX) {
                 sx = -sx;

@@ -134,10 +134,9 @@ inline void LoadPodBanks()
              MakeBank({{"protec_up", 1, kOrbW, kOrbH, 0xF4CF, {}, 0, {}, {4, 4, 16, 16}},
                        {"protec_down", 1, kOrbW, kOrbH, 0xF4FC, {}, 0, {}, {4, 4, 16, 16}},
                        {"bounce", 4, 14, 14, 0xFFF4},
-                       {"bouncefunk", 10, 14, 14, 0xFFFF},
-                       {"xray_up", 50, 14, 32, 0xF4FF},
-                       {"xray_down", 50, 14, 32, 0xF8FF},
-                       {"xrayfunk", 20, 14, 32, 0xFFFF}}),
+                       {"bouncefunk", 20, 14, 14, 0xFFFF},
+                       {"xray_up", 51, 14, 32, 0xF4FF},
+                       {"xray_down", 51, 14, 32, 0xF8FF}}),
              0);
     spine_banks::LoadFixtureBank(1, BankId::standard2, 0);
     spine_banks::LoadFixtureBank(2, BankId::explosions, 0);

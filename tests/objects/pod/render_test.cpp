@@ -10,6 +10,7 @@
 #include "pod_fixture.h"
 #include "png_snapshot.h"
 #include "render/render_passes.h"
+#include "trails/trails.h"
 
 namespace {
 
@@ -105,4 +106,67 @@ TEST_F(PodTest, ThePodDockedWithBothOrbsAndASoakMatchesTheReviewedPicture)
     EXPECT_GT(At(frame, 120 + 65 + 27, 200 - 7 + 32) & 0xFF, 0x50u);
     EXPECT_NE(At(frame, 120 + 27 + 12, 200 - 13 + 12), kBackground);
     EXPECT_EQ(At(frame, 630, 470), kBackground);
+}
+
+namespace {
+
+// The weapon table's part of a spawn for the trail rows (as in the trail
+// tests): the shot's animation and its row's init and update.
+PlayerShot* SpawnTrailShotForPicture(PlayerShot* after, int32_t x, int32_t y, const ShotSpawn& spawn)
+{
+    PlayerShot* s = DefaultGameModules().spawnPlayerShot.fn(after, x, y, spawn);
+    if (!s) {
+        return nullptr;
+    }
+    const char* name = spawn.row == 13 || spawn.row == 20 ? "bouncefunk" : spawn.row <= 12 ? "bounce" : "xray_up";
+    const Animation* a = FindAnimation(SpriteBanks[0], name);
+    s->bankSlot = 0;
+    s->firstFrame = a->firstFrame;
+    s->width = a->width;
+    s->height = a->height;
+    s->drawA = DefaultDrawA;
+    s->drawB = DefaultDrawB;
+    s->colourA = 0xFFFFFFFFu;
+    TrailRowInit(spawn.row)(*s);
+    s->update = TrailRowUpdate(spawn.row);
+    AddToDrawLists(*s, false);
+    return s;
+}
+
+} // namespace
+
+TEST_F(PodTest, ABounceSalvoWithItsCornerSparklesMatchesTheReviewedPicture)
+{
+    StartAt(0, 100, 200, 1);
+    DestroyPod();
+    Modules.spawnPlayerShot.fn = SpawnTrailShotForPicture;
+    // A ceiling 60 px above the nose and a floor 80 px below.
+    ColMapSetRect(ActiveLevel, 0, 200 + 16 - 60 - 8, 640, 8);
+    ColMapSetRect(ActiveLevel, 0, 200 + 16 + 80, 640, 8);
+    FireTrailWeapon(0);
+    for (int i = 0; i < 9; ++i) {
+        for (PlayerShot* s = Shots.head; s;) {
+            PlayerShot* next = s->next;
+            if (s->update) {
+                s->update(*s);
+            }
+            s = next;
+        }
+    }
+    uint16_t v = 10;
+    for (PlayerShot* s = Shots.head; s; s = s->next) {
+        s->depth = v++;
+    }
+    ASSERT_EQ(Shots.count, 22u);
+    const std::vector<uint32_t> frame = DrawFrame();
+    testing_support::SaveRgbPng("bounce_salvo.png", frame, 640, 480);
+    const std::filesystem::path golden = std::filesystem::path(POD_TEST_DIR) / "golden" / "bounce_salvo.png";
+    int w = 0, h = 0;
+    const std::vector<uint32_t> want = ReadRgbPng(golden, w, h);
+    ASSERT_EQ(w, 640) << "no reviewed picture at " << golden << "; this run's is bounce_salvo.png";
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        differing += frame[i] != want[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "this run's picture: bounce_salvo.png";
 }
