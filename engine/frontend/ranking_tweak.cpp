@@ -7,8 +7,8 @@ RankingTweakVars RankingTweak;
 namespace {
 
 constexpr TweakEntry kEntries[] = {
-    TwSpeed("music_fade_in_speed", RankingTweak.music_fade_in_speed, 0),
-    TwSpeed("music_fade_out_speed", RankingTweak.music_fade_out_speed, 0),
+    TwSpeed("music_fade_in_speed", RankingTweak.music_fade_in_speed, 16),
+    TwSpeed("music_fade_out_speed", RankingTweak.music_fade_out_speed, 32),
 };
 
 const TweakGroupDef kGroup{"ranking", kEntries};

@@ -1,4 +1,6 @@
-// Level 2 tuning read by the level run: the scroll range of the palette blend (pixels).
+// Level 2 tuning read by the level run and the effects: the scroll range of the
+// palette blend (pixels), the water waypoints (scroll x, line y in pixels) and the
+// water bands' heights and colours (ARGB).
 // The tweak group "level2"; the table that describes it is in level2_tweak.cpp.
 #pragma once
 
@@ -8,6 +10,18 @@
 struct Level2TweakVars {
     int32_t brocken_color_x1;
     int32_t brocken_color_x2;
+    std::array<int32_t, 60> water_table; // 30 pairs x, y
+    int32_t water_color_ofs1;
+    int32_t water_color_ofs2;
+    int32_t water_color_ofs_o1;
+    int32_t water_color_ofs_o2;
+    uint32_t water_color1;
+    uint32_t water_color2;
+    uint32_t water_color3;
+    uint32_t water_color4;
+    uint32_t water_color_o1;
+    uint32_t water_color_o2;
+    uint32_t water_color_o3;
 };
 
 extern Level2TweakVars Level2Tweak;

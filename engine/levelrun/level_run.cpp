@@ -579,6 +579,7 @@ bool RunFrames(RunState& run)
         }
         // How many logic steps
         ++run.frameCounter;
+        LevelFrameCounter = run.frameCounter;
         const int steps = LogicStepsForFrame(DebugMenu.open, Input.liveMask, run.frameCounter);
         // The steps
         int counted = 0;
@@ -697,6 +698,7 @@ void PlayLevel(LevelSession& session)
     InputLevelRunScope inputScope; // the recording covers the whole run
     g_frames = 0;
     RunState run;
+    LevelFrameCounter = 0;
     run.session = &session;
     LoadLevel(run);
     for (;;) {

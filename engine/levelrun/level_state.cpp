@@ -10,6 +10,7 @@ uint8_t PauseActive = 0;
 uint8_t PauseState = 0;
 uint8_t EndOfRunRequest = 0;
 uint16_t StepCounter = 0;
+uint8_t LevelFrameCounter = 0;
 uint8_t BackgroundLightness = 255;
 uint32_t BackgroundGrey = 0xFFFFFFFFu;
 int32_t BgOffset[5] = {};

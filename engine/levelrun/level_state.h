@@ -33,6 +33,7 @@ extern uint8_t PauseActive;
 extern uint8_t PauseState;   // 1 fading to white, 2 dialog, 3 returning
 extern uint8_t EndOfRunRequest;
 extern uint16_t StepCounter; // logic steps since the last (re)start
+extern uint8_t LevelFrameCounter; // frames of the level run so far (wraps); read by the splashes
 extern uint8_t BackgroundLightness;
 extern uint32_t BackgroundGrey;
 extern int32_t BgOffset[5];  // parallax offsets 1..4 (index 0 unused), 1/512 px

@@ -23,6 +23,7 @@ constexpr TweakEntry kEntries[] = {
     TwSpeedList("bg_speed4_self", LevelTweak.bg_speed4_self, 0),
     TwInt("anflug_x_offset", LevelTweak.anflug_x_offset, 40),
     TwSpeed("anflug_speed", LevelTweak.anflug_speed, 256),
+    TwSpeedList("star_speeds", LevelTweak.star_speeds, 1024),
 };
 
 const TweakGroupDef kGroup{"level", kEntries};

@@ -1,4 +1,5 @@
-// Level-run tuning: start level and checkpoint, fades, scrolling and parallax (lists hold one value per level).
+// Level-run tuning: start level and checkpoint, fades, scrolling and parallax (lists hold one value per level),
+// and the star field's speeds (one per star layer).
 // The tweak group "level"; the table that describes it is in level_tweak.cpp.
 #pragma once
 
@@ -22,6 +23,7 @@ struct LevelTweakVars {
     std::array<int32_t, 6> bg_speed4_self;
     int32_t anflug_x_offset;  // level 1: the camera lowers once the scroll passes this x (px)
     int32_t anflug_speed;     // level 1: camera lowering per step, 1/512 px
+    std::array<int32_t, 10> star_speeds; // levels 1 and 4: per star layer, 1/512 px per step
 };
 
 extern LevelTweakVars LevelTweak;

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "effects/blasts.h"
+#include "effects/particles.h"
+#include "effects/stars.h"
+#include "effects/water.h"
 #include "input/input.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
@@ -45,6 +49,29 @@ void HashDrawable(Hasher& h, const Drawable& d)
     h.Values(CallbackIdOf(d.drawA), CallbackIdOf(d.drawB), d.drawListPos, d.bankSlot, d.x, d.y, d.width, d.height,
              d.firstFrame, d.frameOffset, d.depthLayer, d.depthOffset, d.box.x, d.box.y, d.box.w, d.box.h, d.colourA,
              d.colourB, d.emitter != nullptr);
+}
+
+// The effects' logic state: live blasts, the taken emitters (a splash that
+// finds none draws no random numbers), the star field and the water line.
+// The particles themselves are left out: they never act on the game, and the
+// level run counts them down once per frame (for the steps of the previous
+// frame), so a playback that runs another number of steps per frame would
+// differ.
+void HashEffects(Hasher& h)
+{
+    h.Bytes(Blasts.live, sizeof Blasts.live);
+    for (int i = 0; i < kBlastPoolSize; ++i) {
+        if (Blasts.live[i >> 5] & (1u << (i & 31))) {
+            const Blast& b = Blasts.blasts[i];
+            h.Values(b.x, b.y, b.timer, b.period, b.framesLeft, b.frame, b.depth);
+        }
+    }
+    h.Value(Particles.emitterMask);
+    h.Value(Stars.placed);
+    for (const Star& s : Stars.stars) {
+        h.Values(s.x, s.y, s.speed, s.layer);
+    }
+    h.Values(Water.waypoint, Water.speed, Water.disabled, Water.level, Water.levelPx);
 }
 
 void HashDigits(Hasher& h, const ScoreDigits& d) { h.Bytes(d.digit, sizeof d.digit); }
@@ -187,6 +214,7 @@ uint64_t EngineStateHash()
     HashPod(h, PodRecord);
     HashPad(h, Pads[0]);
     HashPad(h, Pads[1]);
+    HashEffects(h);
     h.Value(Input.stepMask);
     h.Value(Input.stepPressed);
     return h.h;

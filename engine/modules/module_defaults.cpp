@@ -1,4 +1,5 @@
-// The engine's defaults for the entries of the module table: plainly named
+// The engine's defaults for the entries of the module table: the engine's
+// own modules where they are built (the effects), and plainly named
 // stand-ins for the modules that are not built yet. Each does nothing, or
 // the least its caller needs (a ship that sits 100 px into the view, shots
 // that hit once and vanish, scores added as they come). The call-order log
@@ -7,6 +8,9 @@
 
 #include "debug/debug_menu.h"
 #include "debug/debug_tweak.h"
+#include "effects/effects.h"
+#include "ending/ending.h"
+#include "frontend/front_end.h"
 #include "level/level.h"
 #include "levelrun/player_tweak.h"
 #include "modules/game_modules.h"
@@ -123,15 +127,10 @@ void AddPodSlice_Stub(int) {}
 void InitPad_Stub(Pad&, bool) {}
 void PadStep_Stub(Pad&) {}
 
-// ---- effects -----------------------------------------------------------------------
-
-void Nothing_Stub() {}
-void FreeEmitterBlocks_Stub(ParticleEmitter*) {}
-void InitWaterLevel_Stub(bool) {}
-int32_t WaterLevel_Stub() { return 400; }
-void PlayEnemyHitSfx_Stub(Drawable&, GameObject&, int32_t, int) {}
-
 // ---- cards, pause, HUD -------------------------------------------------------------
+
+// The entries of the screens and tools not built yet that need nothing.
+void Nothing_Stub() {}
 
 void Card_Stub(int) {}
 // The hold after a level's frame loop: the music keeps fading meanwhile, so
@@ -154,11 +153,6 @@ void SetUpDebugMenu_Stub()
     DebugMenu.stopEnemies = DebugTweak.stop_enemies != 0;
 }
 void CopyDebugMenuBack_Stub() { DebugTweak.stop_enemies = DebugMenu.stopEnemies ? 1 : 0; }
-
-// ---- front end and ending ----------------------------------------------------------
-
-void FrontEnd_Stub(bool) {}
-void NameEntry_Stub(char name[4]) { std::memcpy(name, "AAA", 4); }
 
 constexpr GameModules kDefaults = {
     .syncShownScore = {"SyncShownScore", SyncShownScore_Stub},
@@ -184,25 +178,25 @@ constexpr GameModules kDefaults = {
     .addPodSlice = {nullptr, AddPodSlice_Stub},
     .initPad = {nullptr, InitPad_Stub},
     .padStep = {nullptr, PadStep_Stub},
-    .initBlastSizes = {"InitBlastSizes", Nothing_Stub},
-    .clearBlastSizesFlag = {"ClearBlastSizesFlag", Nothing_Stub},
-    .resetBlasts = {"ResetBlasts", Nothing_Stub},
-    .updateBlasts = {"UpdateBlasts", Nothing_Stub},
-    .drawBlastCores = {nullptr, Nothing_Stub},
-    .drawBlasts = {nullptr, Nothing_Stub},
-    .particlesReset = {"ParticlesReset", Nothing_Stub},
-    .particlesUpdateAll = {"ParticlesUpdate", Nothing_Stub},
-    .adjustParticleFrames = {"AdjustParticleFrames", Nothing_Stub},
-    .freeEmitterBlocks = {nullptr, FreeEmitterBlocks_Stub},
-    .initStars = {"InitStars", Nothing_Stub},
-    .moveStars = {"MoveStars", Nothing_Stub},
-    .drawStars = {nullptr, Nothing_Stub},
-    .resetWaterLine = {"ResetWaterLine", Nothing_Stub},
-    .initWaterLevel = {"InitWaterLevel", InitWaterLevel_Stub},
-    .updateWaterLevel = {"UpdateWaterLevel", Nothing_Stub},
-    .drawWater = {nullptr, Nothing_Stub},
-    .waterLevel = {nullptr, WaterLevel_Stub},
-    .playEnemyHitSfx = {"PlayEnemyHitSfx", PlayEnemyHitSfx_Stub},
+    .initBlastSizes = {"InitBlastSizes", InitBlastSizes},
+    .clearBlastSizesFlag = {"ClearBlastSizesFlag", ClearBlastSizesFlag},
+    .resetBlasts = {"ResetBlasts", ResetBlasts},
+    .updateBlasts = {"UpdateBlasts", UpdateBlasts},
+    .drawBlastCores = {nullptr, DrawBlastCores},
+    .drawBlasts = {nullptr, DrawBlasts},
+    .particlesReset = {"ParticlesReset", ParticlesReset},
+    .particlesUpdateAll = {"ParticlesUpdate", ParticlesUpdateAll},
+    .adjustParticleFrames = {"AdjustParticleFrames", AdjustParticleFrames},
+    .freeEmitterBlocks = {nullptr, FreeEmitterBlocks},
+    .initStars = {"InitStars", InitStars},
+    .moveStars = {"MoveStars", MoveStars},
+    .drawStars = {nullptr, DrawStars},
+    .resetWaterLine = {"ResetWaterLine", ResetWaterLine},
+    .initWaterLevel = {"InitWaterLevel", InitWaterLevel},
+    .updateWaterLevel = {"UpdateWaterLevel", UpdateWaterLevel},
+    .drawWater = {nullptr, DrawWater},
+    .waterLevel = {nullptr, WaterLevel},
+    .playEnemyHitSfx = {"PlayEnemyHitSfx", PlayEnemyHitSfx},
     .levelTitleCard = {"LevelTitleCard", Card_Stub},
     .readyCard = {"ReadyCard", Card_Stub},
     .holdFrames = {"HoldFrames", HoldFrames_Stub},
@@ -217,10 +211,10 @@ constexpr GameModules kDefaults = {
     .devKeysAndDebugMenu = {"DevKeysAndDebugMenu", Nothing_Stub},
     .debugDrawSplines = {nullptr, Nothing_Stub},
     .drawDebugMenu = {nullptr, Nothing_Stub},
-    .frontEnd = {"FrontEnd", FrontEnd_Stub},
-    .runEnding = {"RunEnding", Nothing_Stub},
-    .nameEntry = {"NameEntry", NameEntry_Stub},
-    .showRanking = {"ShowRanking", Nothing_Stub},
+    .frontEnd = {"FrontEnd", FrontEnd},
+    .runEnding = {"RunEnding", RunEnding},
+    .nameEntry = {"NameEntry", EnterName},
+    .showRanking = {"ShowRanking", ShowRanking},
 };
 
 } // namespace

@@ -262,8 +262,8 @@ void DrawLevelForegroundFx()
             BlitFrame(kTop[i], x0 + kX[i], 0, a, add);
             BlitFrame(kBottom[i], x0 + kX[i], 240, a, add);
         }
+        Modules.drawStars(); // with slot 6 still current
         CurrentBank = nullptr;
-        Modules.drawStars();
         break;
     }
     case 1:

@@ -2,6 +2,8 @@
 
 #include "banks/sprite_bank.h"
 #include "debug/debug_menu.h"
+#include "effects/effects.h"
+#include "frontend/front_end.h"
 #include "input/input_recording.h"
 #include "level/level.h"
 #include "levelrun/call_trace.h"
@@ -46,6 +48,7 @@ void ResetGameState()
         o = GameObject{};
     }
     ResetObjects(Objects);
+    ResetEffectsState();
     ActiveLevel = Level{};
     LevelIndex = 0;
     CurrentLoop = 0;
@@ -57,6 +60,7 @@ void ResetGameState()
     PauseState = 0;
     EndOfRunRequest = 0;
     StepCounter = 0;
+    LevelFrameCounter = 0;
     Darkness = 0;
     DarknessZone = 0;
     for (int32_t& b : BgOffset) {
@@ -69,4 +73,5 @@ void ResetGameState()
     BossMusicFrames = 0;
     BossTimedOut = 0;
     BossSfxSlot = 255;
+    ResetFrontEndState();
 }

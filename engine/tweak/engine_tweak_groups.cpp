@@ -2,6 +2,7 @@
 
 #include "cards/cont_screen_tweak.h"
 #include "collision/weapons_tweak.h"
+#include "effects/enemies_tweak.h"
 #include "level/l4_base_tweak.h"
 #include "cards/gameover_tweak.h"
 #include "cards/leveltitle_tweak.h"
@@ -17,6 +18,7 @@
 #include "levelrun/game_tweak.h"
 #include "levelrun/level2_tweak.h"
 #include "levelrun/level3_tweak.h"
+#include "levelrun/level5_tweak.h"
 #include "levelrun/level_tweak.h"
 #include "levelrun/player_tweak.h"
 #include "levelrun/pod_tweak.h"
@@ -48,6 +50,8 @@ void RegisterEngineTweakGroups() {
     RegisterLevelTweak();
     RegisterLevel2Tweak();
     RegisterLevel3Tweak();
+    RegisterLevel5Tweak();
+    RegisterEnemiesTweak();
     RegisterWeaponsTweak();
     RegisterL4BaseTweak();
 }

@@ -8,6 +8,7 @@
 
 #include "bank_fixture.h"
 #include "draw/draw_lists.h"
+#include "effects/water.h"
 #include "level/level.h"
 #include "draw/sprite_draw.h"
 #include "levelrun/level3_tweak.h"
@@ -579,6 +580,8 @@ TEST_F(ReflectionTest, Level2MirrorsTheShipBelowTheWaterLine)
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
     ReflectShip_Stub = &record;
+    Water.levelPx = 400; // the line, with its bands switched off
+    Water.disabled = 1;
     LevelIndex = 1;
     GameOptions.visibility = 0;
     FadeLevel = 0;
@@ -615,6 +618,8 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
     record.depth = 30000;
     record.colourA = 0xFFFFFFFFu;
     ReflectShip_Stub = &record;
+    Water.levelPx = 400; // the line, with its bands switched off
+    Water.disabled = 1;
     LevelIndex = 1;
     GameOptions.visibility = 0;
     FadeLevel = 0;

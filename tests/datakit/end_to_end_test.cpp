@@ -184,4 +184,96 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
     }
 }
 
+// The title first: nothing held while it fades in, Return pressed once it
+// shows, then the first level; Escape (pressed and released in turns) ends
+// the program. A frame of the title is kept for a look.
+class TitleThenEscape final : public KeyStateSource {
+public:
+    const uint8_t* KeyStates() override
+    {
+        ++calls_;
+        if (calls_ > 20000) {
+            throw std::runtime_error("the program did not end after Escape");
+        }
+        if (calls_ == 60) {
+            int w = 0, h = 0;
+            qvd::core::CopyLastShownFrame(title_, w, h);
+            titleWidth_ = w;
+        }
+        keys_.ReleaseAll();
+        if (calls_ >= 80 && calls_ < 84) {
+            keys_.SetKey(KeyCode::Return, true);
+        }
+        if (calls_ > 1200 && (calls_ / 8) % 2 == 0) {
+            keys_.SetKey(KeyCode::Escape, true);
+        }
+        return keys_.KeyStates();
+    }
+    const std::vector<uint32_t>& title() const { return title_; }
+    int titleWidth() const { return titleWidth_; }
+
+private:
+    ScriptedKeyStateSource keys_;
+    int calls_ = 0;
+    std::vector<uint32_t> title_;
+    int titleWidth_ = 0;
+};
+
+TEST(EndToEnd, TheProgramOpensOnTheTitleAndEnterStartsTheFirstLevel)
+{
+    testing_support::TempDir dir;
+    datakit_test::CopyTree(dir.path());
+    const fs::path program = dir.path() / "bin";
+    testing_support::FakeClock libraryClock;
+    FakeFrameClock frameClock;
+    qvd::core::SetClock(&libraryClock);
+    qvd::core::EnableFrameCapture(true);
+    SetFrameClock(&frameClock);
+#if ZARN_HAS_OBJECTS
+    SetGameObjectsInstaller(InstallGameObjects);
+#endif
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const FatalHandler previousFatal = SetFatalHandler(FatalThrowHandler);
+    TitleThenEscape keys;
+    KeyStateSource* previousKeys = SetKeyStateSource(&keys);
+    const fs::path previousDir = fs::current_path();
+    testing::internal::CaptureStdout();
+    int status = -1;
+    std::string escaped;
+    try {
+        status = ZarnMain(program.string());
+    } catch (const FatalError& e) {
+        escaped = "fatal error " + std::to_string(e.code) + "/" + std::to_string(e.sub);
+    } catch (const std::exception& e) {
+        escaped = e.what();
+    }
+    const std::string console = testing::internal::GetCapturedStdout();
+    fs::current_path(previousDir);
+    SetKeyStateSource(previousKeys);
+    SetFatalHandler(previousFatal);
+    SetFrameClock(nullptr);
+    qvd::core::EnableFrameCapture(false);
+    qvd::core::SetClock(nullptr);
+    if (!escaped.empty()) {
+        QVD_Quit();
+    }
+    const std::string tail = console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
+    EXPECT_EQ(escaped, "") << tail;
+    EXPECT_EQ(status, 0) << tail;
+    // The title showed: white around it, the title's pieces inside.
+    ASSERT_EQ(keys.titleWidth(), 640);
+    EXPECT_EQ(keys.title()[10 * 640 + 10] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_NE(keys.title()[150 * 640 + 130] & 0xFFFFFFu, 0xFFFFFFu);
+    SaveFramePpm("datakit_title.ppm", keys.title(), 640, 480);
+    // Then the first level ran, after the front end wrote the save file.
+    EXPECT_EQ(LevelIndex, 0);
+    EXPECT_GE(StepCounter, 200);
+    std::ifstream save(program / "zarn_savefile", std::ios::binary);
+    char head[3] = {};
+    save.read(head, 3);
+    EXPECT_EQ(std::string(head, 3), "OPT");
+    EXPECT_EQ(TexturePoolCount(), 0);
+}
+
 } // namespace

@@ -138,7 +138,8 @@ TEST(TweakRegistry, EngineGroupsInSharedFileOrder) {
     }
     const std::vector<std::string> expected = {
         "save_data_overwrite", "debug", "ranking", "menu", "game", "game_menu", "title", "logos", "stageclear",
-        "leveltitle", "ready", "cont_screen", "gameover", "credits", "sfx", "mus", "player", "pod", "weapons", "level"};
+        "leveltitle", "ready", "cont_screen", "gameover", "credits", "sfx", "mus", "player", "pod", "weapons", "level",
+        "enemies"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(TweakFileRoot(TweakFileLevel2).size(), 1u);
     EXPECT_STREQ(TweakFileRoot(TweakFileLevel2)[0].name, "level2");
@@ -335,10 +336,10 @@ TEST_F(TweakSetTest, RewritingNormalisesEachLoopFromItsOwnFile) {
     EXPECT_EQ(shared.find("old_group"), std::string::npos);
     EXPECT_NE(shared.find("game_menu {"), std::string::npos); // missing groups written in full
     std::string loop2 = ReadText(At("tweak/2/tweak_level2.txt"));
-    EXPECT_NE(loop2.find("brocken_color_x1 = 33\r\n"), std::string::npos) << loop2;
-    EXPECT_NE(loop2.find("brocken_color_x2 = 1300\r\n"), std::string::npos) << loop2;
+    EXPECT_NE(loop2.find("brocken_color_x1   = 33\r\n"), std::string::npos) << loop2;
+    EXPECT_NE(loop2.find("brocken_color_x2   = 1300\r\n"), std::string::npos) << loop2;
     std::string loop1 = ReadText(At("tweak/1/tweak_level2.txt"));
-    EXPECT_NE(loop1.find("brocken_color_x1 = 700\r\n"), std::string::npos) << loop1;
+    EXPECT_NE(loop1.find("brocken_color_x1   = 700\r\n"), std::string::npos) << loop1;
     EXPECT_EQ(gPrepareCalls, 4);   // start + three loops
     EXPECT_EQ(gFileUnitsCalls, 4); // before the shared file and before each loop's files
 }

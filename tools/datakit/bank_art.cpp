@@ -192,6 +192,66 @@ void PaintExplosion(Canvas& c, int i, int n, uint32_t hue)
     Spokes(c, w / 2, h / 2, r, i * 0.4, 8, Rgb(255, 220, 120, fade));
 }
 
+// A blast as the game plays it: a white-hot flash that swells into a
+// fireball, then breaks up into dark smoke that fades out. The hit flash is
+// the short white-yellow spark of a shot striking.
+void PaintBlast(Canvas& c, int i, int n, bool hit)
+{
+    const int w = c.Width(), h = c.Height();
+    const int cx = w / 2, cy = h / 2;
+    const int full = std::min(w, h) / 2 - 1;
+    const int t = 256 * i / std::max(n - 1, 1); // 0 .. 256 over the animation
+    if (hit) {
+        const int r = 2 + (full - 2) * (i + 1) / n;
+        const int a = 255 - 200 * i / n;
+        c.Disc(cx, cy, r, Rgb(255, 255, 160, a), Rgb(255, 200, 60, a));
+        Spokes(c, cx, cy, r, i * 0.7, 4, Rgb(255, 255, 255, a));
+        return;
+    }
+    const int r = 3 + full * std::min(t * 2, 256) / 256 - (t > 200 ? (t - 200) * full / 512 : 0);
+    const int fade = t < 128 ? 255 : 255 - (t - 128) * 230 / 128;
+    const uint32_t hot = Mix(Rgb(255, 255, 220), Rgb(255, 120, 20), std::min(t * 3, 256));
+    const uint32_t smoke = Mix(Rgb(255, 80, 0), Rgb(70, 60, 60), std::min(t * 2, 256));
+    c.Disc(cx, cy, r, Rgb((smoke >> 16) & 255, (smoke >> 8) & 255, smoke & 255, fade),
+           Rgb((smoke >> 16) & 255, (smoke >> 8) & 255, smoke & 255, fade));
+    if (t < 160) {
+        c.Disc(cx, cy, r * (160 - t) / 200 + 1, Rgb((hot >> 16) & 255, (hot >> 8) & 255, hot & 255, fade),
+               Rgb(255, 255, 200, fade));
+    }
+    // smoke puffs drifting outward
+    for (int k = 0; k < 6; ++k) {
+        const double a = k * kPi / 3 + i * 0.15;
+        const int d = r * 3 / 4;
+        const int px = cx + static_cast<int>(std::cos(a) * d), py = cy - static_cast<int>(std::sin(a) * d);
+        c.Disc(px, py, std::max(2, r / 3), Rgb((smoke >> 16) & 255, (smoke >> 8) & 255, smoke & 255, fade * 3 / 4),
+               Rgb((smoke >> 16) & 255, (smoke >> 8) & 255, smoke & 255, fade * 3 / 4));
+    }
+}
+
+// The particle kinds as the splashes use them: frames 0..3 water drops of
+// four sizes, 4..6 and 7..9 two splashes that spread and thin out; the rest
+// a faint spray.
+void PaintParticle(Canvas& c, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    if (i < 4) {
+        const int r = 1 + i % 3;
+        c.Disc(w / 2, h / 2, r, Rgb(200, 230, 255, 230), Rgb(120, 180, 255, 230));
+        return;
+    }
+    if (i < 10) {
+        const int step = (i - 4) % 3;
+        const int a = 230 - 70 * step;
+        const int r = 1 + step;
+        for (int k = 0; k < 3; ++k) {
+            const int dx = (k - 1) * (1 + step), dy = -(k == 1 ? 1 + step : step);
+            c.Disc(w / 2 + dx, h / 2 + dy, r - (k != 1), Rgb(220, 240, 255, a), Rgb(150, 200, 255, a));
+        }
+        return;
+    }
+    c.Disc(w / 2, h / 2, 1, Rgb(200, 230, 255, 120), Rgb(200, 230, 255, 120));
+}
+
 void PaintEnemy(Canvas& c, const FrameRun& run, int i, uint32_t hash)
 {
     const int w = c.Width(), h = c.Height();
@@ -380,12 +440,14 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
     if (a == "player") { PaintShip(c, i, run.count); return; }
     if (a == "pod") { PaintPod(c, i, false); return; }
     if (run.label == "soak") { PaintPod(c, i, true); return; }
-    if (a == "explo" || a == "explo_mid" || a == "hit" || a == "aufladung") { PaintExplosion(c, i, run.count, hash); Label(c, a, Rgb(255, 255, 255)); return; }
+    if (a == "explo" || a == "explo_mid" || a == "hit") { PaintBlast(c, i, run.count, a == "hit"); return; }
+    if (a == "aufladung") { PaintExplosion(c, i, run.count, hash); Label(c, a, Rgb(255, 255, 255)); return; }
     if (a == "star") { PaintStar(c, i, run.count, false); return; }
     if (a == "bounce") { PaintBounce(c, i); return; }
     if (a == "xray_up" || a == "xray_down") { PaintXray(c, i, a == "xray_down"); return; }
     if (a == "bouncefunk") { PaintSparkle(c, i); return; }
-    if (a == "particles" || a == "beam_auflad" || a == "funken" || a == "funkel") {
+    if (a == "particles") { PaintParticle(c, i); return; }
+    if (a == "beam_auflad" || a == "funken" || a == "funkel") {
         c.Disc(c.Width() / 2, c.Height() / 2, std::max(1, c.Width() / 2 - (i % 4)), HueColour(hash + i * 30, 255), Rgb(255, 255, 255));
         return;
     }
@@ -564,6 +626,8 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             fr.ty = static_cast<uint16_t>(p.y);
             fr.w = static_cast<int16_t>(p.w);
             fr.h = static_cast<int16_t>(p.h);
+            fr.ox = static_cast<int16_t>(run.ox);
+            fr.oy = static_cast<int16_t>(run.oy);
             fr.firstHitBox = static_cast<uint16_t>(out.hitBoxes.size());
             fr.hitBoxCount = 1;
             out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),

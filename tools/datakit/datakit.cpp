@@ -14,6 +14,8 @@
 #include "synth.h"
 
 #include "levelrun/game_tweak.h"
+#include "levelrun/level2_tweak.h"
+#include "levelrun/level5_tweak.h"
 #include "levelrun/level_tweak.h"
 #include "levelrun/player_tweak.h"
 #include "objects/object_types.h"
@@ -89,6 +91,25 @@ void WriteLevels(const fs::path& programFolder, GenerateReport& report)
     }
 }
 
+namespace {
+
+// The star field's layers from slow and far to fast and near; the water of
+// levels 2 and 5 rising and falling along the level.
+void SetEffectTuning()
+{
+    LevelTweak.star_speeds = {192, 256, 384, 512, 640, 768, 1024, 1280, 1536, 2048};
+    static const int32_t kLevel2Line[6] = {380, 360, 395, 350, 370, 385};
+    static const int32_t kLevel5Line[6] = {330, 350, 320, 345, 310, 340};
+    for (int i = 0; i < 30; ++i) {
+        Level2Tweak.water_table[2 * i] = 600 * i;
+        Level2Tweak.water_table[2 * i + 1] = kLevel2Line[i % 6];
+        Level5Tweak.water_table[2 * i] = 600 * i;
+        Level5Tweak.water_table[2 * i + 1] = kLevel5Line[i % 6];
+    }
+}
+
+} // namespace
+
 void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
 {
     // The real tables give every variable its default; the playable values
@@ -110,6 +131,7 @@ void WriteTweakSets(const fs::path& programFolder, GenerateReport& report)
         GameTweak.show_ltar = 1;
         PlayerTweak.start_lives = 4 - loop;
         PlayerTweak.start_continues = 3;
+        SetEffectTuning();
         for (int file = 0; file < TweakFileCount; ++file) {
             if (file == TweakFileShared && loop > 0) {
                 continue;

@@ -155,7 +155,7 @@ std::vector<BankSpec> ParseInventory(std::string_view text, const char* sourceNa
         if (hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
-        const std::vector<std::string> w = Words(line);
+        std::vector<std::string> w = Words(line);
         if (w.empty()) {
             if (end == text.size()) break;
             continue;
@@ -204,6 +204,16 @@ std::vector<BankSpec> ParseInventory(std::string_view text, const char* sourceNa
             FrameRun run;
             const bool named = w[0] == "anim";
             const size_t need = named ? 4 : 3;
+            // An optional last word "@x,y": the frames' draw offset.
+            if (w.size() > need && w.back().size() > 1 && w.back()[0] == '@') {
+                const std::string off = w.back().substr(1);
+                const size_t comma = off.find(',');
+                if (comma == std::string::npos || !ToInt(off.substr(0, comma), run.ox) ||
+                    !ToInt(off.substr(comma + 1), run.oy)) {
+                    Fail(sourceName, lineNo, EntryName(b), "bad offset in " + w[0] + " line");
+                }
+                w.pop_back();
+            }
             if (w.size() < need || w.size() > need + 1) {
                 Fail(sourceName, lineNo, EntryName(b), "bad " + w[0] + " line");
             }

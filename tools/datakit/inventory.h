@@ -18,6 +18,8 @@ struct FrameRun {
     int width = 0;
     int height = 0;
     std::string label;     // written small on the frames (type name or purpose)
+    int ox = 0;            // the frames' draw offset ("@x,y" on the line)
+    int oy = 0;
 };
 
 struct BankSpec {

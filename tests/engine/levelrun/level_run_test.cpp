@@ -1,3 +1,4 @@
+#include <cstring>
 #include "level_run_fixture.h"
 #include "math/random.h"
 #include "levelrun/level3_tweak.h"
@@ -99,7 +100,17 @@ TEST(FrameTimer, SleepsInTenMillisecondStepsAndClearsDepth)
     SetFrameClock(nullptr);
 }
 
-class LevelRunFlow : public LevelRunTest {};
+// The screens after game over are the front end's (tested there); here they
+// only leave their names in the call log, and the name entry gives "AAA".
+class LevelRunFlow : public LevelRunTest {
+protected:
+    void SetUp() override
+    {
+        LevelRunTest::SetUp();
+        Modules.nameEntry.fn = [](char name[4]) { std::memcpy(name, "AAA", 4); };
+        Modules.showRanking.fn = [] {};
+    }
+};
 
 TEST_F(LevelRunFlow, FrameAndStepOrder)
 {

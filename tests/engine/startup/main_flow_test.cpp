@@ -1,3 +1,4 @@
+#include <cstring>
 #include <cstdio>
 #include "objects/object_type_ids.h"
 #include "banks/bank_ids.h"
@@ -54,6 +55,12 @@ protected:
         g_results.clear();
         g_next = 0;
         SetPlayLevelFn(ScriptedPlayLevel);
+        // The screens are the front end's (tested there): here they only
+        // leave their names in the call log, and the name entry gives "AAA".
+        Modules.frontEnd.fn = [](bool) {};
+        Modules.runEnding.fn = [] {};
+        Modules.nameEntry.fn = [](char name[4]) { std::memcpy(name, "AAA", 4); };
+        Modules.showRanking.fn = [] {};
         SetSoundInitFn([] {}); // no sound device and no effect files here
         ResetOncePerRunFlags();
         SetCallTraceSink(&trace_);
@@ -75,6 +82,10 @@ protected:
         // The menu font start-up creates: a free font under the game's name.
         std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
                                    prog_ / "arial.ttf");
+        // The outer loop looks up the particle and blast animations in the
+        // permanent "standard" and "explosions", which start-up loaded.
+        spine_banks::LoadFixtureBank(0, BankId::standard, 1);
+        spine_banks::LoadFixtureBank(2, BankId::explosions, 1);
         SetTweakWorkFolder(prog_);
     }
     void TearDown() override

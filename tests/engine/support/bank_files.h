@@ -1,7 +1,7 @@
 // Small sprite banks for the spine, level and score tests, made with the
 // ".spb" writer: every bank holds eight 16 x 16 frames and, for each object
 // type that draws from it (at any level), that type's animation (first frame
-// 0, 16 x 16, box 16 x 16). Banks go into a program folder as files (what a
+// 0, 16 x 16, box 16 x 16), and the animations the effects look up. Banks go into a program folder as files (what a
 // level run loads by itself) or straight into a slot (what start-up would
 // have loaded).
 #pragma once
@@ -56,6 +56,26 @@ inline zarn_writers::SpbBank FixtureBank(int32_t bankId, int side = 16)
                 a.boxHeight = 16;
                 b.animations.push_back(a);
             }
+        }
+    }
+    // The animations the engine's effects look up by name: the particles of
+    // "standard", the blasts of "explosions" and the stars of the level
+    // backgrounds "bg1".."bg6".
+    std::vector<const char*> engineNames;
+    if (bankId == BankId::standard) {
+        engineNames = {"particles"};
+    } else if (bankId == BankId::explosions) {
+        engineNames = {"explo", "explo_mid", "hit"};
+    } else if (bankId >= BankId::bg1 && bankId <= BankId::bg6) {
+        engineNames = {"stars"};
+    }
+    for (const char* name : engineNames) {
+        if (b.animations.size() < static_cast<size_t>(kMaxAnimations) && names.insert(name).second) {
+            zarn_writers::SpbAnimation a;
+            a.name = name;
+            a.width = 16;
+            a.height = 16;
+            b.animations.push_back(a);
         }
     }
     if (b.animations.empty()) {

@@ -1,0 +1,10 @@
+#include "effects/effects.h"
+
+void ResetEffectsState()
+{
+    ResetBlasts();
+    ClearBlastSizesFlag();
+    ResetParticleState();
+    ResetStars();
+    ResetWaterLine();
+}
