@@ -6,6 +6,7 @@
 #include "banks/sprite_bank.h"
 #include "collision/collision.h"
 #include "draw/draw_lists.h"
+#include "effects/blasts.h"
 #include "fatal.h"
 #include "level/level.h"
 #include "levelrun/call_trace.h"
@@ -141,9 +142,9 @@ void DestroyPad(Pad& pad)
     const int32_t cx = Px(pad.x) + pad.width / 2;
     const int32_t cy = Px(pad.y) + pad.height / 2;
     TraceCall("SpawnBlast", {cx - 38, cy - 38, pad.depthLayer, 0});
-    PodSpawnBlast_Stub(cx - 38, cy - 38, pad.depthLayer, 0);
+    SpawnBlast(cx - 38, cy - 38, pad.depthLayer, 0);
     TraceCall("PlayExploSfx", {cx, 256});
-    PodPlayExploSfx_Stub(cx, 256);
+    PlayExploSfx(cx, 256);
     pad.active = 0;
     pad.x = pad.y = fx::FromPixels(kParkedPx);
 }

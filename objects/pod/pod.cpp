@@ -7,6 +7,7 @@
 #include "banks/sprite_bank.h"
 #include "collision/collision.h"
 #include "draw/draw_lists.h"
+#include "effects/blasts.h"
 #include "fatal.h"
 #include "level/colmap.h"
 #include "level/level.h"
@@ -515,9 +516,9 @@ void DestroyPod()
     const int32_t bx = CentreX(pod) - 38;
     const int32_t by = CentreY(pod) - 38;
     TraceCall("SpawnBlast", {bx, by, pod.depthLayer, 0});
-    PodSpawnBlast_Stub(bx, by, pod.depthLayer, 0);
+    SpawnBlast(bx, by, pod.depthLayer, 0);
     TraceCall("PlayExploSfx", {CentreX(pod), 256});
-    PodPlayExploSfx_Stub(CentreX(pod), 256);
+    PlayExploSfx(CentreX(pod), 256);
     pod.state = PodNone;
     Park(pod);
     Ship.soaking = 0;

@@ -7,5 +7,3 @@ void PodInitChargeEffect_Stub(ChargeEffect&, uint8_t, int32_t, int32_t, uint32_t
 void PodUpdateChargeEffect_Stub(ChargeEffect&, int32_t, int32_t, int32_t, bool) {}
 int32_t PodChargeGroupDx_Stub(uint8_t, int) { return 0; }
 int32_t PodChargeGroupMaxForce_Stub(uint8_t) { return 512; }
-void PodSpawnBlast_Stub(int32_t, int32_t, uint8_t, int) {}
-void PodPlayExploSfx_Stub(int32_t, int32_t) {}

@@ -1,8 +1,7 @@
-// Stand-ins for what the pod, the orbs and the trail weapons need from
-// modules that are not linked in yet: the ship's score and charge effects
-// (the player side) and the blasts and explosion sounds (the effects). The
-// callers record each call in the call-order log with its values; the
-// stand-ins themselves do only what is noted.
+// Stand-ins for what the pod needs from the player side, which is not
+// linked in yet: the ship's score and the charge effects with their tuning
+// groups. The callers record score calls in the call-order log with their
+// values; the stand-ins themselves do only what is noted.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +20,3 @@ void PodUpdateChargeEffect_Stub(ChargeEffect& effect, int32_t force, int32_t x, 
 // 0 and 512 until the charge groups are registered.
 int32_t PodChargeGroupDx_Stub(uint8_t group, int entry);
 int32_t PodChargeGroupMaxForce_Stub(uint8_t group);
-// A blast of the given size at (x, y) level px on a depth layer; does nothing.
-void PodSpawnBlast_Stub(int32_t x, int32_t y, uint8_t depthLayer, int size);
-// The explosion sound at level x with a volume; does nothing.
-void PodPlayExploSfx_Stub(int32_t x, int32_t volume);

@@ -3,6 +3,7 @@
 // slicing, destruction and the return from the left edge, the re-entry
 // probe at a level's start, and the push out of a solid object.
 #include "Exception.h"
+#include "effects/blasts.h"
 #include "pod_fixture.h"
 
 namespace {
@@ -235,6 +236,9 @@ TEST_F(PodTest, SliceHeatGrowsOnlyOnConsecutiveHitsAndDestroysAtTheMax)
     EXPECT_EQ(Trace("SpawnBlast"),
               (std::vector<std::string>{"SpawnBlast(" + std::to_string(cx - 38) + "," + std::to_string(cy - 38) + ",5,0)"}));
     EXPECT_EQ(Trace("PlayExploSfx"), (std::vector<std::string>{"PlayExploSfx(" + std::to_string(cx) + ",256)"}));
+    ASSERT_EQ(LiveBlastCount(), 1);
+    EXPECT_EQ(Blasts.blasts[0].x, cx - 38);
+    EXPECT_EQ(Blasts.blasts[0].y, cy - 38);
     // 77 slices of 16 in all: 1232 = two whole points and 208 left.
     EXPECT_EQ(Trace("AddScore"), (std::vector<std::string>{"AddScore(1)", "AddScore(1)"}));
     EXPECT_EQ(Ship.sliceScoreFraction, 208);
