@@ -149,9 +149,10 @@ inline void LoadPodBanks()
     for (int i = 0; i < 4; ++i) {
         spine_banks::LoadFixtureBank(7 + i, ids[i], 1);
     }
-    // The bullets' bank (kind 10: Boga-Schuss): 16 x 16 frames.
+    // The bullets' bank (kind 10: Boga-Schuss, 16 x 16), which also holds
+    // a kind-3 enemy (Glada, 32 x 32).
     LoadBank(kBulletSlot, ObjectBankForLevel(ObjType::Boga_Schuss, 0),
-             MakeBank({{"schuss", 4, 16, 16, 0xFF44}}), 0);
+             MakeBank({{"schuss", 4, 16, 16, 0xFF44}, {ObjectTypeTable[ObjType::Glada].animation, 1, 32, 32, 0xF4F4}}), 0);
 }
 
 // Every value the tests depend on, written out (the built-in defaults let

@@ -3,6 +3,7 @@
 // slicing, destruction and the return from the left edge, the re-entry
 // probe at a level's start, and the push out of a solid object.
 #include "Exception.h"
+#include "collision/shot_pass.h"
 #include "effects/blasts.h"
 #include "pod_fixture.h"
 
@@ -337,4 +338,78 @@ TEST_F(PodTest, PushOutOfAnObject)
     // Right of it the object touches again.
     pod.x += Fx(1);
     EXPECT_TRUE(TouchesPod(*block));
+}
+
+namespace {
+
+int g_podHits = 0;
+int32_t g_podDamage = 0;
+bool CountPodHit(GameObject&, Drawable& hitter, int32_t damage)
+{
+    if (&hitter == &PodRecord) {
+        ++g_podHits;
+        g_podDamage = damage;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(PodTest, TheShotPassSlicesWithThePodThroughTheModuleTable)
+{
+    StartAt(1000, kShipSx, kShipY, 1);
+    g_podHits = 0;
+    RegisterTypeHandlers(ObjType::Glada, nullptr, nullptr, CountPodHit, nullptr);
+    ASSERT_EQ(ObjectBankForLevel(ObjType::Glada, LevelIndex), ObjectBankForLevel(ObjType::Boga_Schuss, LevelIndex));
+    SpawnRecord r;
+    r.type = ObjType::Glada;
+    GameObject* enemy = SpawnObject(Objects.tail, (PodRecord.x >> 9) + 20, (PodRecord.y >> 9) + 30, r);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(ObjectsCollide(PodRecord, *enemy));
+    trace_.clear();
+    CollideShotsWithEnemies();
+    EXPECT_EQ(g_podHits, 1);
+    EXPECT_EQ(g_podDamage, 200); // docked: the contact strength
+    EXPECT_EQ(PodRecord.sliceMeter, 15);
+    EXPECT_EQ(PodRecord.sliced, 1);
+    // Fired away it hits with its fired-away strength.
+    FirePod();
+    CollideShotsWithEnemies();
+    EXPECT_EQ(g_podDamage, 300);
+    EXPECT_EQ(PodRecord.sliceMeter, 30);
+}
+
+TEST_F(PodTest, BlockedSidewaysItSlidesTowardTheNearerGap)
+{
+    StartAt(1000, kShipSx, kShipY, 1);
+    Pod& pod = PodRecord;
+    pod.state = PodReturnRight;
+    pod.x = Fx(1000 + 300);
+    pod.y = Fx(200);
+    pod.dx = 1440;
+    const int32_t right = 300 + pod.box.x + pod.box.w; // screen x of the column beyond the box
+    // A wall right of the box over its lower part (rows 233..290; the box
+    // covers 223..259): the probe column is free 7 steps of 4 px up, not
+    // within 8 steps down.
+    ColMapSetRect(ActiveLevel, 1000 + right, 233, 8, 58);
+    Step();
+    EXPECT_EQ(pod.slide, 1);
+    EXPECT_EQ(pod.slideChosen, 1);
+    EXPECT_EQ(pod.dx, 0);
+    // While sliding the target is the top of the view: the pod climbs.
+    const int32_t y0 = pod.y;
+    Steps(5);
+    EXPECT_LT(pod.y, y0);
+    // A tie with no vertical motion chooses no slide.
+    ClearDrawLists();
+    StartAt(3000, kShipSx, kShipY, 1);
+    pod.state = PodReturnRight;
+    pod.x = Fx(3000 + 300);
+    pod.y = Ship.yHistory[30] + Fx(pod_test::kShipH / 2 - pod_test::kPodH / 2); // level with its target
+    pod.dx = 1440;
+    pod.dy = 0;
+    ColMapSetRect(ActiveLevel, 3000 + right, 0, 8, 480);
+    Step();
+    EXPECT_EQ(pod.slide, 0);
+    EXPECT_EQ(pod.slideChosen, 1);
 }

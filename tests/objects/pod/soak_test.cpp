@@ -58,11 +58,15 @@ TEST_F(PodTest, ThePodsSoakFieldAbsorbsAndFillsTheMeter)
     const int32_t px = PodRecord.x >> 9, py = PodRecord.y >> 9;
     GameObject* b = Bullet(px + 1, py + 1, 250, 7);
     const int slot = SlotOf(*b);
+    // One just outside the field is left alone.
+    GameObject* away = Bullet(px + pod_test::kPodW, py + 1, 250, 7);
+    const int awaySlot = SlotOf(*away);
     EXPECT_FALSE(ObjectsCollide(*b, PodRecord));
     Ship.soakMeter = 1000;
     const ScoreDigits before = Ship.score;
     Step();
     EXPECT_EQ(Objects.records[slot].type, 0);
+    EXPECT_EQ(Objects.records[awaySlot].type, ObjType::Boga_Schuss);
     EXPECT_EQ(Ship.soakMeter, 1250);
     EXPECT_NE(std::memcmp(&before, &Ship.score, sizeof before), 0);
     EXPECT_EQ(PodRecord.frameOffset, 0); // back to its own frame
