@@ -22,6 +22,8 @@ uint8_t g_buffers[kPathBufferCount][kPathBufferBytes];
 uint32_t g_used = 0;
 // Raised when a buffer is freed, so that a stale reference reads as none.
 uint16_t g_generation[kPathBufferCount] = {};
+// The pool slot of the head that owns each buffer.
+uint16_t g_owner[kPathBufferCount] = {};
 
 constexpr int kBounceRing = 2048;
 constexpr int kXrayRing = 512;
@@ -39,6 +41,23 @@ int XrayLevel(const PlayerShot& s) { return Clamp3((s.row - kRowXray) / 2); }
 int32_t Speed(int32_t v) { return std::clamp(v, 0, 4096); }
 
 uint16_t PathRef(int buffer) { return static_cast<uint16_t>(buffer | (g_generation[buffer] & 0x7FF) << 5); }
+
+// A buffer is in use while its owner is a live shot that still holds it: a
+// head removed by other means than KillTrailChain (a pool reset, a plain
+// KillShot) gives its buffer back, and its segments' references go stale.
+bool BufferLive(int b)
+{
+    if (!(g_used & (1u << b))) {
+        return false;
+    }
+    const PlayerShot& owner = Shots.shots[g_owner[b]];
+    if (owner.row != 0 && owner.path == PathRef(b) && !owner.pathBorrowed) {
+        return true;
+    }
+    g_used &= ~(1u << b);
+    ++g_generation[b];
+    return false;
+}
 
 void FreePath(PlayerShot& s)
 {
@@ -367,9 +386,15 @@ void DrawFunk(PlayerShot& s, int ring, int32_t ox, int32_t oy, bool core)
 
 bool AllocPathBuffer(PlayerShot& shot)
 {
+    const int slot = ShotSlotOf(Shots, shot);
+    if (slot < 0 || slot >= kShotPoolSize) {
+        shot.path = kNoShot;
+        return false; // only shots of the pool record a path
+    }
     for (int b = 0; b < kPathBufferCount; ++b) {
-        if (!(g_used & (1u << b))) {
+        if (!BufferLive(b)) {
             g_used |= 1u << b;
+            g_owner[b] = static_cast<uint16_t>(slot);
             std::memset(g_buffers[b], 0, sizeof g_buffers[b]);
             shot.path = PathRef(b);
             shot.pathBorrowed = 0;
@@ -386,13 +411,20 @@ uint8_t* PathOf(const PlayerShot& shot)
         return nullptr;
     }
     const int b = shot.path & 31;
-    if (!(g_used & (1u << b)) || shot.path != PathRef(b)) {
+    if (shot.path != PathRef(b) || !BufferLive(b)) {
         return nullptr;
     }
     return g_buffers[b];
 }
 
-int FreePathBufferCount() { return kPathBufferCount - __builtin_popcount(g_used); }
+int FreePathBufferCount()
+{
+    int n = 0;
+    for (int b = 0; b < kPathBufferCount; ++b) {
+        n += BufferLive(b) ? 0 : 1;
+    }
+    return n;
+}
 
 const uint8_t* XraySteeringTable() { return kSteeringTable.codes; }
 
@@ -833,6 +865,7 @@ void InstallTrails(GameModules& modules)
     modules.xrayUpdateEnd.fn = Xray_UpdateEnd;
     g_used = 0;
     std::fill(std::begin(g_generation), std::end(g_generation), 0);
+    std::fill(std::begin(g_owner), std::end(g_owner), 0);
     ZARN_REGISTER_CALLBACK(Bounce_Init);
     ZARN_REGISTER_CALLBACK(Bounce_Update);
     ZARN_REGISTER_CALLBACK(Bounce_UpdateEnd);

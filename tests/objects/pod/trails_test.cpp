@@ -277,15 +277,38 @@ TEST_F(TrailTest, AChainThatLeavesTheViewIsRemovedWithItsBudget)
 
 TEST_F(TrailTest, NoFreePathBufferRefusesTheChain)
 {
-    PlayerShot holders[kPathBufferCount - 1];
-    for (PlayerShot& h : holders) {
-        ASSERT_TRUE(AllocPathBuffer(h));
+    ShotSpawn holder;
+    holder.row = 1;
+    for (int i = 0; i < kPathBufferCount - 1; ++i) {
+        PlayerShot* h = DefaultGameModules().spawnPlayerShot.fn(Shots.tail, 0, 0, holder);
+        ASSERT_TRUE(AllocPathBuffer(*h));
     }
+    PlayerShot outside; // not a shot of the pool: no buffer
+    EXPECT_FALSE(AllocPathBuffer(outside));
+    EXPECT_EQ(FreePathBufferCount(), 1);
     FireTrailWeapon(0); // one buffer: the upper chain only
-    EXPECT_EQ(Rows(), ChainRows(7, 8, 13, 10));
+    std::vector<int> rows = Rows();
+    rows.erase(rows.begin(), rows.begin() + (kPathBufferCount - 1));
+    EXPECT_EQ(rows, ChainRows(7, 8, 13, 10));
     EXPECT_EQ(Ship.bounceBudget, 10);
     EXPECT_EQ(Trace("TrailChainRefused"), (std::vector<std::string>{"TrailChainRefused(1)"}));
     FireTrailWeapon(0);
-    EXPECT_EQ(Shots.count, 11u);
+    EXPECT_EQ(Shots.count, 11u + kPathBufferCount - 1);
     EXPECT_EQ(Ship.bounceBudget, 10);
+}
+
+TEST_F(TrailTest, AHeadRemovedOnItsOwnGivesBackItsBufferAndItsSegmentsEnd)
+{
+    FireTrailWeapon(0);
+    EXPECT_EQ(FreePathBufferCount(), kPathBufferCount - 2);
+    const std::vector<PlayerShot*> v = List();
+    Modules.killShot(*v[0]); // as a pool reset or a plain kill would
+    EXPECT_EQ(FreePathBufferCount(), kPathBufferCount - 1);
+    EXPECT_EQ(PathOf(*v[1]), nullptr);
+    // A new salvo takes the buffer; the old segments do not read it.
+    FireTrailWeapon(0);
+    UpdateShots();
+    EXPECT_EQ(v[1]->update, Trail_UpdateHidden);
+    EXPECT_EQ(v[1]->colourA, 0u);
+    EXPECT_EQ(v[12]->update, BounceTrail_Update); // the lower chain flies on
 }
