@@ -123,7 +123,10 @@ void GrowSideSwitch(Pod& pod, uint8_t otherSide)
     }
 }
 
-void ShrinkSideSwitch(Pod& pod) { pod.sideSwitchCounter = static_cast<uint8_t>(std::max(pod.sideSwitchCounter - 2, 0)); }
+void ShrinkSideSwitch(Pod& pod)
+{
+    pod.sideSwitchCounter = static_cast<uint8_t>(std::max(pod.sideSwitchCounter - 2, 0));
+}
 
 void FollowFront(Pod& pod)
 {
@@ -396,7 +399,8 @@ void UpdatePod()
     }
     pod.colourB = 0;
     if (pod.absorbBlink > 0) {
-        const uint32_t v = static_cast<uint32_t>(std::clamp(SafeDiv(pod.absorbBlink * 255, t.absorb_blink_time), 0, 255));
+        const uint32_t v =
+            static_cast<uint32_t>(std::clamp(SafeDiv(pod.absorbBlink * 255, t.absorb_blink_time), 0, 255));
         pod.colourB = v << 16 | v << 8 | v;
         --pod.absorbBlink;
     }

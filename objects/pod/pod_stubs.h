@@ -13,7 +13,7 @@ void PodAddScore_Stub(uint32_t points);
 // A charge effect of the given group (1 pod_auflad, 2 pod_auflad2) set up
 // at (x, y) level px; does nothing.
 void PodInitChargeEffect_Stub(ChargeEffect& effect, uint8_t group, int32_t x, int32_t y, uint32_t colourA,
-                           uint32_t seedParameter);
+                              uint32_t seedParameter);
 // One step of a charge effect with the given force at (x, y); does nothing.
 void PodUpdateChargeEffect_Stub(ChargeEffect& effect, int32_t force, int32_t x, int32_t y, bool curve);
 // The charge groups' keys `dx` (entry by pod level - 1) and `max_force`:

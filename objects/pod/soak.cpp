@@ -67,9 +67,8 @@ void SoakBlink()
     const PlayerTweakVars& t = PlayerTweak;
     if (p.soaking && p.soakMeter <= t.soak_blink_limit) {
         p.soakBlinkPhase = static_cast<uint8_t>(p.soakBlinkPhase + t.soak_blink_speed);
-        p.soakBlinkStrength =
-            static_cast<uint8_t>(std::clamp(p.soakBlinkStrength + t.soak_blink_strength_accel, 0,
-                                            std::clamp(t.soak_blink_strength, 0, 255)));
+        p.soakBlinkStrength = static_cast<uint8_t>(std::clamp(p.soakBlinkStrength + t.soak_blink_strength_accel, 0,
+                                                              std::clamp(t.soak_blink_strength, 0, 255)));
         return;
     }
     if (!p.soaking) {

@@ -33,16 +33,16 @@ constexpr uint8_t kPathEnd = 4;
 constexpr int kXraySteeringLength = 874;
 
 struct TrailWork {
-    int16_t delay;       // start delay: visible from 0
+    int16_t delay; // start delay: visible from 0
     uint8_t bouncesLeft;
-    uint8_t flags;       // bit 0 steering phase (X-ray), bit 1 downward remembered
-    int16_t index;       // head: write index; X-ray segment: steering index
+    uint8_t flags; // bit 0 steering phase (X-ray), bit 1 downward remembered
+    int16_t index; // head: write index; X-ray segment: steering index
 };
 struct FunkWork {
     uint16_t accumulator;
     int16_t readIndex;
     uint8_t lastEntry;
-    uint8_t flags;       // as TrailWork::flags (the X-ray sparkle steers too)
+    uint8_t flags; // as TrailWork::flags (the X-ray sparkle steers too)
 };
 static_assert(sizeof(TrailWork) <= sizeof(PlayerShot::work));
 static_assert(sizeof(FunkWork) <= sizeof(PlayerShot::work));

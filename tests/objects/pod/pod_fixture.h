@@ -50,11 +50,11 @@ struct AnimDef {
     const char* name;
     int frames;
     uint16_t w, h;
-    uint16_t colour;                   // A4R4G4B4
-    zarn_writers::SpbHitBox box{};     // hit box of its frames (w 0: the whole frame)
-    int boxFrom = 0;                   // frames from here on get `box`; before it, `firstBox`
+    uint16_t colour;               // A4R4G4B4
+    zarn_writers::SpbHitBox box{}; // hit box of its frames (w 0: the whole frame)
+    int boxFrom = 0;               // frames from here on get `box`; before it, `firstBox`
     zarn_writers::SpbHitBox firstBox{};
-    zarn_writers::SpbHitBox record{};  // the animation record's collision box
+    zarn_writers::SpbHitBox record{}; // the animation record's collision box
 };
 
 // A bank of the animations, frames in order on a 512 x 512 texture, each
@@ -102,7 +102,8 @@ inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
             for (int y = 0; y < a.h; ++y) {
                 for (int x = 0; x < a.w; ++x) {
                     const bool edge = x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1;
-                    b.image.pixels[size_t(ty + y) * 512 + tx + x] = edge ? static_cast<uint16_t>(a.colour & 0xF888) : a.colour;
+                    b.image.pixels[size_t(ty + y) * 512 + tx + x] =
+                        edge ? static_cast<uint16_t>(a.colour & 0xF888) : a.colour;
                 }
             }
             tx += a.w;
@@ -143,8 +144,8 @@ inline void LoadPodBanks()
     LoadBank(3, BankId::player, MakeBank({{"player", 30, kShipW, kShipH, 0xF8AF}}), 0);
     // The pod: its body's hit box in frames 0..89, the soak field (the
     // whole frame and more) from frame 90 on.
-    LoadBank(4, BankId::pod,
-             MakeBank({{"pod", 180, kPodW, kPodH, 0xFFA4, {0, 0, kPodW, kPodH}, 90, {13, 23, 27, 37}}}), 0);
+    LoadBank(4, BankId::pod, MakeBank({{"pod", 180, kPodW, kPodH, 0xFFA4, {0, 0, kPodW, kPodH}, 90, {13, 23, 27, 37}}}),
+             0);
     const int32_t ids[4] = {BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font};
     for (int i = 0; i < 4; ++i) {
         spine_banks::LoadFixtureBank(7 + i, ids[i], 1);
@@ -152,7 +153,8 @@ inline void LoadPodBanks()
     // The bullets' bank (kind 10: Boga-Schuss, 16 x 16), which also holds
     // a kind-3 enemy (Glada, 32 x 32).
     LoadBank(kBulletSlot, ObjectBankForLevel(ObjType::Boga_Schuss, 0),
-             MakeBank({{"schuss", 4, 16, 16, 0xFF44}, {ObjectTypeTable[ObjType::Glada].animation, 1, 32, 32, 0xF4F4}}), 0);
+             MakeBank({{"schuss", 4, 16, 16, 0xFF44}, {ObjectTypeTable[ObjType::Glada].animation, 1, 32, 32, 0xF4F4}}),
+             0);
 }
 
 // Every value the tests depend on, written out (the built-in defaults let

@@ -234,8 +234,8 @@ TEST_F(PodTest, SliceHeatGrowsOnlyOnConsecutiveHitsAndDestroysAtTheMax)
     // The blast 38 px up-left of the centre, the sound at the centre.
     const int32_t cx = 1000 + kShipSx + 65 + pod_test::kPodW / 2;
     const int32_t cy = kShipY - 7 + pod_test::kPodH / 2;
-    EXPECT_EQ(Trace("SpawnBlast"),
-              (std::vector<std::string>{"SpawnBlast(" + std::to_string(cx - 38) + "," + std::to_string(cy - 38) + ",5,0)"}));
+    EXPECT_EQ(Trace("SpawnBlast"), (std::vector<std::string>{"SpawnBlast(" + std::to_string(cx - 38) + "," +
+                                                             std::to_string(cy - 38) + ",5,0)"}));
     EXPECT_EQ(Trace("PlayExploSfx"), (std::vector<std::string>{"PlayExploSfx(" + std::to_string(cx) + ",256)"}));
     ASSERT_EQ(LiveBlastCount(), 1);
     EXPECT_EQ(Blasts.blasts[0].x, cx - 38);

@@ -95,7 +95,7 @@ TEST_F(PodTest, ABulletTouchingThePodAndAnOrbIsAbsorbedOnce)
     Ship.soakMeter = 0;
     Step();
     EXPECT_EQ(Ship.soakMeter, 100);
-    EXPECT_EQ(PodRecord.absorbBlink, 4);  // the pod took it
+    EXPECT_EQ(PodRecord.absorbBlink, 4); // the pod took it
     EXPECT_EQ(Pads[0].absorbBlink, 0);
     // An orb alone: its own blink time (4 here).
     Bullet(1000 + kShipSx + 27, kShipY + 49 + 8, 100);
@@ -188,8 +188,8 @@ TEST_F(PodTest, AnOrbDestroyedOnContactStaysAwayUntilTheNextStart)
     EXPECT_EQ(Pads[1].active, 1);
     EXPECT_EQ(Ship.upperPadOwned, 1);
     const int32_t cx = 1000 + kShipSx + 27 + pod_test::kOrbW / 2, cy = kShipY - 13 + pod_test::kOrbH / 2;
-    EXPECT_EQ(Trace("SpawnBlast"),
-              (std::vector<std::string>{"SpawnBlast(" + std::to_string(cx - 38) + "," + std::to_string(cy - 38) + ",5,0)"}));
+    EXPECT_EQ(Trace("SpawnBlast"), (std::vector<std::string>{"SpawnBlast(" + std::to_string(cx - 38) + "," +
+                                                             std::to_string(cy - 38) + ",5,0)"}));
     EXPECT_EQ(Trace("PlayExploSfx"), (std::vector<std::string>{"PlayExploSfx(" + std::to_string(cx) + ",256)"}));
     Steps(3);
     EXPECT_EQ(Pads[0].active, 0);

@@ -21,8 +21,8 @@ PlayerShot* SpawnTrailShot(PlayerShot* after, int32_t x, int32_t y, const ShotSp
     }
     const bool bounce = spawn.row >= 7 && spawn.row <= 13;
     const Animation* a = FindAnimation(SpriteBanks[0], spawn.row == 13 || spawn.row == 20 ? "bouncefunk"
-                                                       : bounce                             ? "bounce"
-                                                                                            : "xray_up");
+                                                       : bounce                           ? "bounce"
+                                                                                          : "xray_up");
     s->bankSlot = 0;
     s->firstFrame = a->firstFrame;
     s->width = a->width;
