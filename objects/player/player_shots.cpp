@@ -750,6 +750,7 @@ void ResetShotPool()
     Shots.updating = 0;
     Shots.passCounter = 255;
     g_passCurrent = g_passPending = nullptr;
+    ResetPathBuffers();
 }
 
 void UpdatePlayerShots()

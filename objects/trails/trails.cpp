@@ -859,13 +859,18 @@ ShotUpdateFn TrailRowUpdate(int row)
     return nullptr;
 }
 
+void ResetPathBuffers()
+{
+    g_used = 0;
+    std::fill(std::begin(g_generation), std::end(g_generation), 0);
+    std::fill(std::begin(g_owner), std::end(g_owner), 0);
+}
+
 void InstallTrails(GameModules& modules)
 {
     modules.bounceUpdateEnd.fn = Bounce_UpdateEnd;
     modules.xrayUpdateEnd.fn = Xray_UpdateEnd;
-    g_used = 0;
-    std::fill(std::begin(g_generation), std::end(g_generation), 0);
-    std::fill(std::begin(g_owner), std::end(g_owner), 0);
+    ResetPathBuffers();
     ZARN_REGISTER_CALLBACK(Bounce_Init);
     ZARN_REGISTER_CALLBACK(Bounce_Update);
     ZARN_REGISTER_CALLBACK(Bounce_UpdateEnd);

@@ -58,6 +58,9 @@ uint8_t* PathOf(const PlayerShot& shot);
 // before it), frees the head's buffer, then kills the head.
 void KillTrailChain(PlayerShot& head);
 int FreePathBufferCount();
+// Every buffer free, generations back to 0: the shot pool's reset runs it,
+// so that a level starts with the same buffers whatever ran before.
+void ResetPathBuffers();
 const uint8_t* XraySteeringTable();
 
 void Bounce_Init(PlayerShot& shot);

@@ -125,8 +125,14 @@ void PaintPod(Canvas& c, int i, bool soak)
     const int level = i / 30;
     const uint32_t body = level == 0 ? Rgb(240, 140, 30) : level == 1 ? Rgb(60, 220, 120) : Rgb(220, 60, 220);
     if (soak) {
-        c.Disc(w / 2, h / 2, w / 2 - 2, Rgb(40, 255, 160, 90), Rgb(160, 255, 220));
-        Spokes(c, w / 2, h / 2, w / 2 - 4, i * 2 * kPi / 30, 6, Rgb(200, 255, 230, 200));
+        // Never drawn (only the hit boxes of these frames are read): a
+        // small green tile with the frame's number in its lit pixels.
+        c.Fill(Rgb(40, 255, 160, 90));
+        for (int b = 0; b < 7 && b < w * h; ++b) {
+            if ((i + 1) & (1 << b)) {
+                c.Plot(b % w, b / w, Rgb(200, 255, 230));
+            }
+        }
         return;
     }
     c.Disc(w / 2, h / 2, w / 3, body, Rgb(255, 255, 220));
@@ -651,10 +657,10 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             a.firstFrame = static_cast<uint8_t>(f);
             a.width = static_cast<uint16_t>(run.width);
             a.height = static_cast<uint16_t>(run.height);
-            a.boxX = static_cast<uint16_t>(run.width / 8);
-            a.boxY = static_cast<uint16_t>(run.height / 8);
-            a.boxWidth = static_cast<uint16_t>(std::max(1, run.width - 2 * (run.width / 8)));
-            a.boxHeight = static_cast<uint16_t>(std::max(1, run.height - 2 * (run.height / 8)));
+            a.boxX = static_cast<uint16_t>(run.boxW ? run.boxX : run.width / 8);
+            a.boxY = static_cast<uint16_t>(run.boxW ? run.boxY : run.height / 8);
+            a.boxWidth = static_cast<uint16_t>(run.boxW ? run.boxW : std::max(1, run.width - 2 * (run.width / 8)));
+            a.boxHeight = static_cast<uint16_t>(run.boxW ? run.boxH : std::max(1, run.height - 2 * (run.height / 8)));
             out.animations.push_back(a);
         }
         for (int i = 0; i < run.count; ++i, ++f) {
@@ -668,9 +674,14 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             fr.oy = static_cast<int16_t>(run.oy);
             fr.firstHitBox = static_cast<uint16_t>(out.hitBoxes.size());
             fr.hitBoxCount = 1;
-            out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),
-                                    static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
-                                    static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
+            if (run.boxW) {
+                out.hitBoxes.push_back({static_cast<uint16_t>(run.boxX), static_cast<uint16_t>(run.boxY),
+                                        static_cast<uint16_t>(run.boxW), static_cast<uint16_t>(run.boxH)});
+            } else {
+                out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),
+                                        static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
+                                        static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
+            }
             if (bank.art == "background") {
                 int top = 0, rows = 0;
                 OpaqueRows(img, p, top, rows);

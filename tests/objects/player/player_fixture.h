@@ -145,7 +145,7 @@ inline zarn_writers::SpbBank ShipBank()
 // whose hit boxes form its soak field.
 inline zarn_writers::SpbBank PodBank()
 {
-    zarn_writers::SpbBank b = MakeBank({{"pod", 180, 36, 36, 0xFFA4}});
+    zarn_writers::SpbBank b = MakeBank({{"pod", 180, 42, 62, 0xFFA4}});
     b.streamed = true;
     return b;
 }
