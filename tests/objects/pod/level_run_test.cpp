@@ -49,6 +49,8 @@ struct StepRecord {
     uint8_t soaking, soakLevel;
     int64_t score;
     int8_t lives;
+    uint8_t podBlink, padBlink[2];
+    uint8_t padOwned[2];
 };
 
 std::vector<uint32_t> g_script;
@@ -65,7 +67,8 @@ void Observe()
     g_steps.push_back({Ship.x, Ship.y, ActiveLevel.scrollX, ActiveLevel.scrollXFine, Ship.dyingCounter, p.state, p.x,
                        p.y, p.sliceMeter, {Pads[0].x, Pads[1].x}, {Pads[0].y, Pads[1].y},
                        {Pads[0].active, Pads[1].active}, Ship.soakMeter, Ship.soakPower, Ship.soaking, Ship.soakLevel,
-                       GetScoreDigitsValue(Ship.score), Ship.lives});
+                       GetScoreDigitsValue(Ship.score), Ship.lives, p.absorbBlink,
+                       {Pads[0].absorbBlink, Pads[1].absorbBlink}, {Ship.upperPadOwned, Ship.lowerPadOwned}});
     g_hashes.push_back(EngineStateHash());
     if (g_onStep) {
         g_onStep(g_step);
@@ -377,5 +380,211 @@ TEST_F(PodLevelRunTest, ThePodsExcursionFromRefusedFireToItsReturnByAPowerUp)
     EXPECT_EQ(g_steps.back().podState, PodAttachedFront);
     EXPECT_EQ(Ship.podLevel, 2);
     EXPECT_EQ(Count(trace_, "AttachPod(back)"), 0);
+    EXPECT_EQ(UnregisteredCallbackCount(), 0u);
+}
+
+namespace {
+
+struct Tracked {
+    ObjectRef ref = kNoObject;
+    std::vector<int32_t> y;
+};
+Tracked g_bender;
+
+GameObject* Bullet(int32_t x, int32_t y, uint8_t direction)
+{
+    GameObject* o = Spawn(kBullet, x, y, direction);
+    EXPECT_NE(o, nullptr);
+    return o;
+}
+
+void SoakEvents(uint32_t step)
+{
+    const int32_t sx = Px(Ship.x), sy = Px(Ship.y);
+    if (step == 100) {
+        CollectPowerUp(4);
+    }
+    if (step >= 150 && step <= 300 && step % 10 == 0) {
+        Bullet(ActiveLevel.scrollX + 620, sy + 24, kLeft); // into the pod's field
+    }
+    if (step == 200) {
+        Bullet(sx + 27 + 8, sy - 80, kDown); // onto the upper orb
+    }
+    if (step == 340) {
+        GameObject* o = Bullet(ActiveLevel.scrollX + 600, sy - 90, kLeft);
+        g_bender.ref = RefOf(*o);
+    }
+    if (g_bender.ref.slot != kNoObject.slot) {
+        if (GameObject* o = Resolve(g_bender.ref)) {
+            g_bender.y.push_back(o->y);
+        }
+    }
+    if (step == 420) {
+        RegisterTypeHandlers(kGlada, nullptr, OrbBreakerUpdate, DefaultHit, nullptr);
+        GameObject* o = Spawn(kGlada, Px(Pads[0].x), Px(Pads[0].y));
+        ASSERT_NE(o, nullptr);
+        o->SetEnergy(30000);
+    }
+    if (step == 430) {
+        CollectPowerUp(4);
+    }
+    if (step == 450) {
+        Bullet(sx + 27 + 8, sy - 80, kDown); // where the upper orb was
+    }
+    if (step == 720) {
+        CollectPowerUp(4);
+    }
+}
+
+// Down for four steps once the camera's pan of the level start is over
+// (the orbs lag and snap); F at step 320 (soaking until the meter is empty).
+std::vector<uint32_t> SoakScript()
+{
+    std::vector<uint32_t> script(800, 0);
+    for (int t = 300; t < 304; ++t) {
+        script[t] = ButtonDown;
+    }
+    script[320] = ButtonF;
+    return script;
+}
+
+} // namespace
+
+TEST_F(PodLevelRunTest, SoakingAndOrbsAgainstAStreamOfBullets)
+{
+    PlayerTweak.soak_degrade = 200;
+    g_bender = Tracked{};
+    g_onStep = SoakEvents;
+    Run(SoakScript());
+    ASSERT_GT(g_steps.size(), 760u);
+    // Power-up 4 at step 100 places both orbs beside the ship; in the
+    // next step the camera's pan of the level start (168 a step) moves them
+    // down and they have not caught up: they rest that far from their
+    // places while the pan lasts.
+    const StepRecord& placed = g_steps[101];
+    EXPECT_EQ(placed.padActive[0], 1);
+    EXPECT_EQ(placed.padActive[1], 1);
+    EXPECT_EQ(placed.padX[0], placed.shipX + 27 * 512);
+    EXPECT_EQ(placed.padY[0], placed.shipY - 13 * 512 + 168);
+    EXPECT_EQ(placed.padY[1], placed.shipY + 49 * 512 + 168);
+    EXPECT_EQ(g_steps[101].padX[1], g_steps[101].padX[0]);
+    EXPECT_GT(g_steps[200].padY[0], g_steps[200].shipY - 13 * 512);
+    // At rest they sit within half a pixel of their places (the speed
+    // toward a place that close rounds to nothing). While the ship moves
+    // down they aim at its place of one step earlier and lag behind it;
+    // once it stops they close in to within half a pixel again and stay.
+    const auto offset = [](int t, int pad) {
+        return g_steps[t].padY[pad] - (g_steps[t].shipY + (pad == 0 ? -13 : 49) * 512);
+    };
+    EXPECT_EQ(offset(299, 0), 24);
+    EXPECT_EQ(offset(299, 1), 24);
+    EXPECT_EQ(g_steps[300].padY[0], g_steps[299].padY[0]); // the ship's move of step 300 is not seen yet
+    for (int t = 301; t < 304; ++t) {
+        EXPECT_GT(g_steps[t].shipY, g_steps[t - 1].shipY) << t;
+        EXPECT_GT(g_steps[t].padY[0], g_steps[t - 1].padY[0]) << t;
+        EXPECT_LE(g_steps[t].padY[0], g_steps[t - 1].shipY - 13 * 512) << t;
+    }
+    EXPECT_EQ(offset(303, 0), -6560);
+    int closed = -1;
+    for (int t = 304; t < 330 && closed < 0; ++t) {
+        if (std::abs(offset(t, 0)) < 256 && std::abs(offset(t, 1)) < 256) {
+            closed = t;
+        }
+    }
+    EXPECT_EQ(closed, 311);
+    for (int t = 317; t < 340; ++t) {
+        EXPECT_EQ(offset(t, 0), -24) << t;
+        EXPECT_EQ(offset(t, 1), -24) << t;
+        EXPECT_EQ(Px(g_steps[t].padX[0]) - g_steps[t].scrollX, Px(g_steps[t].shipX) - g_steps[t].scrollX + 27) << t;
+    }
+    // Before F: every step regains 20; each absorbed bullet adds its 50.
+    // The stream meets the pod's field, one bullet the upper orb.
+    int podAbsorbs = 0, upperAbsorbs = 0, meterJumps = 0;
+    for (int t = 110; t < 320; ++t) {
+        const int32_t d = g_steps[t].soakMeter - g_steps[t - 1].soakMeter;
+        EXPECT_TRUE(d == 20 || d == 70) << t << " " << d;
+        meterJumps += d == 70 ? 1 : 0;
+        podAbsorbs += g_steps[t].podBlink == 4 ? 1 : 0; // 5, less the step's own 1
+        upperAbsorbs += g_steps[t].padBlink[0] == 4 ? 1 : 0;
+        EXPECT_EQ(g_steps[t].padBlink[1], 0) << t;
+    }
+    EXPECT_EQ(upperAbsorbs, 1);
+    EXPECT_EQ(podAbsorbs + upperAbsorbs, meterJumps);
+    EXPECT_EQ(meterJumps, 14);
+    // Every absorbed bullet scores 3 into the soak chain, which never times
+    // out at one bullet in 10 steps: 3, 9, 27, ... 3^18 for 18 bullets (16 of
+    // the stream, the orb's, the bent one).
+    std::vector<int64_t> scores;
+    for (const StepRecord& r : g_steps) {
+        if (scores.empty() || scores.back() != r.score) {
+            scores.push_back(r.score);
+        }
+    }
+    std::vector<int64_t> chain{0};
+    for (int i = 0; i < 18; ++i) {
+        chain.push_back(chain.back() == 0 ? 3 : chain.back() * 3);
+    }
+    EXPECT_EQ(scores, chain);
+    EXPECT_EQ(g_steps[319].score, 4782969); // 3^14 before F
+    // F at step 320: soaking on; power 20 more each step up to 200, soak
+    // level up to 5; the meter loses 200 and regains 20 each step.
+    for (int t = 320; t < 335; ++t) {
+        EXPECT_EQ(g_steps[t].soaking, 1) << t;
+        EXPECT_EQ(g_steps[t].soakPower, std::min(20 * (t - 319), 200)) << t;
+        EXPECT_EQ(g_steps[t].soakLevel, std::min(t - 319, 5)) << t;
+    }
+    EXPECT_EQ(g_steps[320].soakMeter, g_steps[319].soakMeter + 20 - 200);
+    // The pull bends a bullet flying straight left toward the soak point:
+    // it falls from 90 px above the ship a little faster every step, and
+    // the pod absorbs it.
+    ASSERT_GT(g_bender.y.size(), 5u);
+    EXPECT_EQ(Px(g_bender.y[0]), Px(g_steps[340].shipY) - 90);
+    for (size_t i = 2; i < g_bender.y.size(); ++i) {
+        EXPECT_GT(g_bender.y[i] - g_bender.y[i - 1], g_bender.y[i - 1] - g_bender.y[i - 2] - 512) << i;
+        EXPECT_GT(g_bender.y[i], g_bender.y[i - 1]) << i;
+    }
+    EXPECT_EQ(Resolve(g_bender.ref), nullptr);
+    // The meter runs out: soaking ends in that step; power and level run
+    // down step by step.
+    const int empty = FirstStep(320, [](const StepRecord& r) { return r.soaking == 0; });
+    ASSERT_GT(empty, 330);
+    EXPECT_EQ(g_steps[empty].soakMeter, 0);
+    EXPECT_EQ(g_steps[empty].soakPower, 200);
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_EQ(g_steps[empty + k].soakPower, 200 - 20 * k) << k;
+        EXPECT_EQ(g_steps[empty + k].soakLevel, std::max(5 - k, 0)) << k;
+    }
+    // The orb breaker at step 420 destroys the upper orb; power-up 4 at
+    // step 430 does not replace it (the ship still owns it).
+    EXPECT_EQ(g_steps[420].padActive[0], 1);
+    EXPECT_EQ(g_steps[421].padActive[0], 0);
+    EXPECT_EQ(g_steps[421].padX[0], -50 * 512);
+    EXPECT_EQ(g_steps[421].padY[0], -50 * 512);
+    EXPECT_EQ(g_steps[421].padActive[1], 1);
+    EXPECT_EQ(g_steps[440].padActive[0], 0);
+    EXPECT_EQ(g_steps[440].padOwned[0], 1);
+    // The bullet dropped at step 450 meets no orb: the ship is hit.
+    // (it is hit in the objects' pass, and the ship's own step counts the
+    // explosion on at once)
+    const int hit = FirstStep(450, [](const StepRecord& r) { return r.dying != 0; });
+    ASSERT_GT(hit, 450);
+    EXPECT_LT(hit, 470);
+    EXPECT_EQ(g_steps[hit].dying, 2);
+    EXPECT_EQ(FirstStep(0, [](const StepRecord& r) { return r.dying != 0; }), hit);
+    EXPECT_EQ(g_steps[hit].soaking, 0);
+    EXPECT_EQ(g_steps[hit].padActive[1], 1);
+    // The restart: one life less, the meter back at soak_start, no orbs
+    // owned; power-up 4 at step 720 places both again.
+    const int restart = FirstStep(hit + 138, [](const StepRecord& r) { return r.dying == 0; });
+    ASSERT_GT(restart, 0);
+    // (3^18 points passed all ten extra-life thresholds: 2 + 10 lives)
+    EXPECT_EQ(g_steps[hit - 1].lives, 12);
+    EXPECT_EQ(g_steps[restart].lives, 11);
+    EXPECT_EQ(g_steps[restart].soakMeter, 10000);
+    EXPECT_EQ(g_steps[restart].padActive[0] + g_steps[restart].padActive[1], 0);
+    EXPECT_EQ(g_steps[restart].padOwned[0] + g_steps[restart].padOwned[1], 0);
+    EXPECT_EQ(g_steps[721].padActive[0] + g_steps[721].padActive[1], 2);
+    EXPECT_EQ(g_steps[721].padY[0], g_steps[721].shipY - 13 * 512 + 168); // the restart's camera pan again
+    EXPECT_EQ(Count(trace_, "PlacePad("), 4);
     EXPECT_EQ(UnregisteredCallbackCount(), 0u);
 }
