@@ -301,12 +301,13 @@ void InitPlayer(int32_t start)
     }
     p.x = fx::FromPixels(x);
     p.y = fx::FromPixels(y);
-    // The histories start full of the start position, so that what reads
-    // them (the orbs, the pod's return) never sees a previous life.
+    // The histories start full of the start position and the scroll the
+    // level is reset to (the level run resets it after this), so that what
+    // reads them (the orbs, the pod's return) never sees a previous life.
     for (int i = 0; i < kShipHistory; ++i) {
         p.xHistory[i] = p.x;
         p.yHistory[i] = p.y;
-        p.scrollHistory[i] = ActiveLevel.scrollXFine;
+        p.scrollHistory[i] = fx::FromPixels(start);
     }
     // 4. the draw lists, 5. the charge effect
     AddToDrawLists(p, false);

@@ -588,3 +588,112 @@ TEST_F(PodLevelRunTest, SoakingAndOrbsAgainstAStreamOfBullets)
     EXPECT_EQ(Count(trace_, "PlacePad("), 4);
     EXPECT_EQ(UnregisteredCallbackCount(), 0u);
 }
+
+namespace {
+
+// A flight in the manner of the first scenario: fly-in, steering up and
+// down while pushing right against the view's edge until the wall column
+// at level x 4000 kills the ship, and the restart.
+std::vector<uint32_t> FlightScript()
+{
+    std::vector<uint32_t> script(1450, 0);
+    for (int t = 100; t < 1300; ++t) {
+        script[t] = ButtonRight | ((t / 40) % 2 ? ButtonUp : ButtonDown);
+    }
+    for (int t : {150, 151, 400, 640}) {
+        script[t] |= ButtonA;
+    }
+    return script;
+}
+
+// What runs before a dirty replay: another level with the bounce weapon's
+// salvos (path buffers), the pod fired away and lost, bullets and orbs.
+void DirtyEvents(uint32_t step)
+{
+    ExcursionEvents(step);
+    if (step == 110) {
+        CollectPowerUp(2); // the bounce
+        CollectPowerUp(4);
+    }
+    if (step >= 150 && step <= 300 && step % 25 == 0) {
+        Bullet(ActiveLevel.scrollX + 620, Px(Ship.y) + 24, kLeft);
+    }
+}
+std::vector<uint32_t> DirtyScript()
+{
+    std::vector<uint32_t> script = ExcursionScript();
+    for (int t = 120; t < 170; t += 2) {
+        script[t] |= ButtonA;
+    }
+    script[350] |= ButtonF;
+    return script;
+}
+
+} // namespace
+
+TEST_F(PodLevelRunTest, RecordedRunsReplayFromAFreshAndADirtyState)
+{
+    struct Scenario {
+        const char* name;
+        std::vector<uint32_t> script;
+        void (*events)(uint32_t);
+        int32_t soakDegrade;
+    };
+    const Scenario scenarios[] = {
+        {"flight", FlightScript(), nullptr, 30},
+        {"soak", SoakScript(), SoakEvents, 200},
+    };
+    const std::filesystem::path folder = files_.prog() / "inputrec";
+    int n = 0;
+    for (const Scenario& sc : scenarios) {
+        ++n;
+        const auto prepare = [&] {
+            PlayerTweak.soak_degrade = sc.soakDegrade;
+            g_bender = Tracked{};
+            g_onStep = sc.events;
+        };
+        Fresh();
+        prepare();
+        InitInputRecordingAt(files_.prog().string(), UtcTime{2026, 12, 27, 7, 0, n});
+        Run(sc.script);
+        const std::vector<uint64_t> recorded = g_hashes;
+        const std::vector<StepRecord> recordedSteps = g_steps;
+        ASSERT_TRUE(FlushInputRecording()) << sc.name;
+        InputRecordMode = InputModeOff;
+        std::filesystem::copy_file(folder / RecordFileName, folder / ("inputrec" + std::to_string(n)),
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The run did what its scenario is about.
+        if (n == 1) {
+            EXPECT_EQ(FirstStep(0, [](const StepRecord& r) { return r.dying != 0; }) > 1000, true) << sc.name;
+            EXPECT_EQ(recordedSteps.back().lives, 1) << sc.name;
+        } else {
+            EXPECT_EQ(recordedSteps.back().score, 387420489) << sc.name;
+        }
+        // From a fresh state.
+        Fresh();
+        prepare();
+        StartInputPlayback(n);
+        Run(std::vector<uint32_t>(sc.script.size(), 0)); // no keys of its own
+        StopInputPlayback();
+        ASSERT_EQ(g_hashes.size(), recorded.size()) << sc.name;
+        EXPECT_EQ(g_hashes, recorded) << sc.name << " from a fresh state";
+        // From a dirty state: another level first, then a new game.
+        Fresh();
+        PlayerTweak.soak_degrade = 30;
+        g_onStep = DirtyEvents;
+        Run(DirtyScript());
+        ASSERT_GT(Count(trace_, "FireTrailWeapon(bounce)"), 0); // bounce salvos were fired
+        Dirty();
+        prepare();
+        StartInputPlayback(n);
+        Run(std::vector<uint32_t>(sc.script.size(), 0));
+        StopInputPlayback();
+        ASSERT_EQ(g_hashes.size(), recorded.size()) << sc.name;
+        size_t first = 0;
+        while (first < recorded.size() && g_hashes[first] == recorded[first]) {
+            ++first;
+        }
+        EXPECT_EQ(first, recorded.size()) << sc.name << " from a dirty state: first differing step";
+    }
+    EXPECT_EQ(UnregisteredCallbackCount(), 0u);
+}
