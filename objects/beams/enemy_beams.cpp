@@ -6,13 +6,13 @@
 #include "beams/beam_tweak.h"
 #include "kit/enemy_pattern.h"
 #include "kit/table_row.h"
-#include "kit/work_fields.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
 #include "math/angles.h"
 #include "objects/callback_ids.h"
 #include "objects/object_type_ids.h"
 #include "objects/object_types.h"
+#include "objects/work_area.h"
 
 #include "Exception.h"
 
@@ -72,21 +72,20 @@ void LaserBeam_Init(GameObject& o)
     o.drawA = LaserBeam_DrawA;
     o.drawB = DrawNothing;
     o.colourA = 0xFF000000u | b.group->color;
-    LaserBeamWork w{};
+    LaserBeamWork& w = WorkB<LaserBeamWork>(o);
+    w = LaserBeamWork{};
     w.row = static_cast<uint8_t>(row);
     const BankFrame& f = ShownFrame(o); // fatal 21 for a slot of 34 or more
     w.frameWidth = static_cast<uint16_t>(f.w < 0 ? -f.w : f.w);
     w.breadth = static_cast<uint16_t>(b.breadth);
     w.margin = static_cast<uint16_t>((std::max<int32_t>(w.frameWidth, b.breadth) + 1) / 2);
-    StoreWork(o.workB, w);
 }
 
 void LaserBeam_Update(GameObject& o)
 {
-    LaserBeamWork w = LoadWork<LaserBeamWork>(o.workB);
+    LaserBeamWork& w = WorkB<LaserBeamWork>(o);
     const BeamType& b = kBeams[ClampRow(w.row, kBeamTypes)];
     w.progress += b.group->speed;
-    StoreWork(o.workB, w);
     const int32_t d = w.progress >> 9;
     for (int i = 0; i < b.rowCount; ++i) {
         const HitRow& r = b.rows[i];
@@ -108,7 +107,7 @@ void LaserBeam_Update(GameObject& o)
 void LaserBeam_DrawA(Drawable& r)
 {
     GameObject& o = static_cast<GameObject&>(r);
-    const LaserBeamWork w = LoadWork<LaserBeamWork>(o.workB);
+    const LaserBeamWork& w = WorkB<LaserBeamWork>(o);
     const BankFrame& f = ShownFrame(o);
     const QVD_ShortRect src{static_cast<int16_t>(f.tx), static_cast<int16_t>(f.ty), f.w, f.h};
     DrawBeamQuad(o, w.frameWidth, src, w.progress >> 9, o.p1 * 16, true, (w.breadth + 1) / 2);
@@ -144,17 +143,17 @@ void Brickbeam_SetUp(GameObject& o)
     const BrickbeamTweakVars& g = BrickGroup(o);
     o.colourA = 0;
     o.hittable = 0;
-    BrickbeamWork w{};
+    BrickbeamWork& w = WorkB<BrickbeamWork>(o);
+    w = BrickbeamWork{};
     w.angle = static_cast<uint16_t>(g.angle_start[Pattern(o)] * 64);
     w.timer = static_cast<uint16_t>(g.start_delay[Pattern(o)]);
-    StoreWork(o.workB, w);
 }
 
 void Brickbeam_Update(GameObject& o)
 {
     const BrickbeamTweakVars& g = BrickGroup(o);
     const int p = Pattern(o);
-    BrickbeamWork w = LoadWork<BrickbeamWork>(o.workB);
+    BrickbeamWork& w = WorkB<BrickbeamWork>(o);
     // 1. a segment every strahl_period + 1 steps, the first at once
     if (w.countdown == 0) {
         w.countdown = static_cast<uint16_t>(g.strahl_period[p]);
@@ -177,9 +176,7 @@ void Brickbeam_Update(GameObject& o)
     // 2. the whole row turns with the emitter
     for (ObjectRef ref : o.parts) {
         if (GameObject* seg = Resolve(ref)) {
-            BrickbeamSlaveWork sw = LoadWork<BrickbeamSlaveWork>(seg->workB);
-            sw.beamAngle = static_cast<uint16_t>(w.angle / 4);
-            StoreWork(seg->workB, sw);
+            WorkB<BrickbeamSlaveWork>(*seg).beamAngle = static_cast<uint16_t>(w.angle / 4);
         }
     }
     // 3. the sweep
@@ -212,7 +209,6 @@ void Brickbeam_Update(GameObject& o)
         }
         break;
     }
-    StoreWork(o.workB, w);
 }
 
 void SetUpBrickbeamSlave(GameObject& s)
@@ -222,10 +218,10 @@ void SetUpBrickbeamSlave(GameObject& s)
     s.drawB = DrawNothing;
     s.hittable = 0;
     const SpriteBank& bank = GetObjectBank(s); // fatal 21 for a slot of 34 or more
-    BrickbeamSlaveWork w{};
+    BrickbeamSlaveWork& w = WorkB<BrickbeamSlaveWork>(s);
+    w = BrickbeamSlaveWork{};
     w.texX = bank.frames[s.firstFrame].tx;
     w.texY = bank.frames[s.firstFrame].ty;
-    StoreWork(s.workB, w);
     s.depthLayer = 4;
     s.colourA = 0xFF000000u | g.strahl_color;
 }
@@ -243,9 +239,8 @@ void BrickbeamSlave_Update(GameObject& s)
     const int p = Pattern(s);
     const int32_t L = g.strahl_mid_length[p];
     const int32_t v = g.strahl_speed[p];
-    BrickbeamSlaveWork w = LoadWork<BrickbeamSlaveWork>(s.workB);
+    BrickbeamSlaveWork& w = WorkB<BrickbeamSlaveWork>(s);
     w.distance += v;
-    StoreWork(s.workB, w);
     if ((w.distance >> 9) - (L + 34) >= 640) {
         BrickbeamSlave_LeaveOwner(Resolve(s.owner), s);
         RemoveObject(s);
@@ -263,7 +258,7 @@ void DrawBrickSegment(GameObject& s, int16_t pieceHeight, int32_t halfWidth)
 {
     const BrickbeamTweakVars& g = BrickGroup(s);
     const int32_t L = g.strahl_mid_length[Pattern(s)];
-    const BrickbeamSlaveWork w = LoadWork<BrickbeamSlaveWork>(s.workB);
+    const BrickbeamSlaveWork& w = WorkB<BrickbeamSlaveWork>(s);
     const int32_t d = w.distance >> 9;
     const int16_t tx = static_cast<int16_t>(w.texX), ty = static_cast<int16_t>(w.texY);
     DrawBeamQuad(s, 17, QVD_ShortRect{tx, ty, 17, pieceHeight}, d, w.beamAngle, true, halfWidth);

@@ -4,7 +4,6 @@
 #include "bullets/bullet_tweak.h"
 #include "collision/collision.h"
 #include "kit/enemy_pattern.h"
-#include "kit/work_fields.h"
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
 #include "math/angles.h"
@@ -12,6 +11,7 @@
 #include "objects/object_type_ids.h"
 #include "objects/object_types.h"
 #include "objects/player_records.h"
+#include "objects/work_area.h"
 
 #include "Exception.h"
 
@@ -66,19 +66,19 @@ void AnimateThirty(GameObject& o, uint16_t& acc, int32_t speed)
 
 void Bullet_Init(GameObject& o)
 {
-    BulletWork w{};
+    BulletWork& w = WorkB<BulletWork>(o);
+    w = BulletWork{};
     w.group = CurrentLoop == 1 ? 1 : CurrentLoop == 2 ? 2 : 0;
     const BulletTweakVars& g = BulletTweak[w.group];
     const Velocity v = VelocityFromAngle((o.p1 + 256 * o.p2) & 511, g.speed);
     w.vx = I16(v.dx);
     w.vy = I16(v.dy);
-    StoreWork(o.workB, w);
     InitSoakBullet(o, LookOf(g.soak_add, g.soak_score, g.soak_len, g.zoom_start));
 }
 
 void Bullet_Update(GameObject& o)
 {
-    const BulletWork w = LoadWork<BulletWork>(o.workB);
+    const BulletWork& w = WorkB<BulletWork>(o);
     const BulletTweakVars& g = BulletTweak[w.group % 3];
     if (!BulletSteps(o, w.vx, w.vy, g.zoom_speed, g.soak_force, g.go_through_walls != 0)) {
         return;
@@ -111,7 +111,8 @@ void WalkerBullet_Init(GameObject& o)
     } else {
         throw Exception();
     }
-    WalkerBulletWork w{};
+    WalkerBulletWork& w = WorkB<WalkerBulletWork>(o);
+    w = WalkerBulletWork{};
     const Velocity v = VelocityFromAngle((o.p1 + 256 * o.p2) & 511, g->bullet_speed);
     w.vx = I16(v.dx);
     w.vy = I16(v.dy);
@@ -119,7 +120,6 @@ void WalkerBullet_Init(GameObject& o)
     w.soakForce = static_cast<uint16_t>(g->bullet_soak_force);
     w.walls = g->bullet_go_through_walls;
     w.zoomSpeed = static_cast<uint8_t>(g->bullet_zoom_speed);
-    StoreWork(o.workB, w);
     InitSoakBullet(o, LookOf(g->bullet_soak_add, g->bullet_soak_score, g->bullet_soak_len, g->bullet_zoom_start));
     o.box = {static_cast<int16_t>(k), static_cast<int16_t>(k), static_cast<int16_t>(o.width - 2 * k),
              static_cast<int16_t>(o.height - 2 * k)};
@@ -127,7 +127,7 @@ void WalkerBullet_Init(GameObject& o)
 
 void WalkerBullet_Update(GameObject& o)
 {
-    WalkerBulletWork w = LoadWork<WalkerBulletWork>(o.workB);
+    WalkerBulletWork& w = WorkB<WalkerBulletWork>(o);
     if (!BulletSteps(o, w.vx, w.vy, w.zoomSpeed, w.soakForce, w.walls != 0)) {
         return;
     }
@@ -136,7 +136,6 @@ void WalkerBullet_Update(GameObject& o)
         return;
     }
     AnimateThirty(o, w.animAccumulator, w.animSpeed);
-    StoreWork(o.workB, w);
     ApplySoakLook(o);
     RecordTrail(o);
 }
@@ -153,12 +152,12 @@ const KnubbshotTweakVars& KnubbshotGroup(uint8_t g)
 void SetUpKnubbschuss(GameObject& o, uint8_t group)
 {
     const KnubbshotTweakVars& g = KnubbshotGroup(group);
-    KnubbschussWork w{};
+    KnubbschussWork& w = WorkB<KnubbschussWork>(o);
+    w = KnubbschussWork{};
     w.group = group;
     const Velocity v = VelocityFromAngle(2 * o.p1, g.speed);
     w.vx = I16(v.dx);
     w.vy = I16(v.dy);
-    StoreWork(o.workB, w);
     InitSoakBullet(o, LookOf(g.soak_add, g.soak_score, g.soak_len, g.zoom_start));
 }
 
@@ -170,7 +169,7 @@ void Boss6_Knubbshot_Init(GameObject& o) { SetUpKnubbschuss(o, 2); }
 
 void Knubbschuss_Update(GameObject& o)
 {
-    KnubbschussWork w = LoadWork<KnubbschussWork>(o.workB);
+    KnubbschussWork& w = WorkB<KnubbschussWork>(o);
     const KnubbshotTweakVars& g = KnubbshotGroup(w.group);
     GrowZoom(o, g.zoom_speed);
     int32_t px = 0, py = 0;
@@ -181,7 +180,6 @@ void Knubbschuss_Update(GameObject& o)
     const int64_t sq = int64_t(dx) * dx + int64_t(dy) * dy;
     const int32_t travelled = w.travelled + IntSqrt(sq > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(sq));
     w.travelled = static_cast<uint16_t>(travelled > 32768 ? 32768 : travelled);
-    StoreWork(o.workB, w);
     if (!IsOnScreen(o)) {
         RemoveObject(o);
         return;
@@ -196,7 +194,6 @@ void Knubbschuss_Update(GameObject& o)
         return;
     }
     AnimateThirty(o, w.animAccumulator, g.anim_speed);
-    StoreWork(o.workB, w);
     FinishBulletStep(o);
 }
 

@@ -50,6 +50,12 @@ struct KnubbelshotWork {
     uint8_t spare;
     uint16_t travelled; // head, at most 12288
 };
+// Its work area C: the sway phase and the steps since the last period.
+struct KnubbelshotWorkC {
+    int16_t phase;
+    uint8_t spare;
+    uint8_t stepsSincePeriod;
+};
 
 void Bullet_Init(GameObject& o);
 void Bullet_Update(GameObject& o);

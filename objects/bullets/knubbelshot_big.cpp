@@ -10,7 +10,6 @@
 #include "collision/collision.h"
 #include "kit/enemy_pattern.h"
 #include "kit/table_row.h"
-#include "kit/work_fields.h"
 #include "level/level.h"
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
@@ -18,6 +17,7 @@
 #include "modules/game_modules.h"
 #include "objects/object_type_ids.h"
 #include "objects/player_records.h"
+#include "objects/work_area.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ constexpr int kTinySlot = 2;
 
 const KnobParams& Group(const GameObject& o) { return KnubbelshotTweak[ClampRow(o.p3, 4)]; }
 
-int16_t Phase(const GameObject& o) { return ReadField<int16_t>(o.workC, 0); }
-void SetPhase(GameObject& o, int32_t p) { WriteField<int16_t>(o.workC, 0, static_cast<int16_t>(p)); }
-uint8_t& StepsSincePeriod(GameObject& o) { return o.workC[3]; }
+int16_t Phase(const GameObject& o) { return WorkC<KnubbelshotWorkC>(o).phase; }
+void SetPhase(GameObject& o, int32_t p) { WorkC<KnubbelshotWorkC>(o).phase = static_cast<int16_t>(p); }
+uint8_t& StepsSincePeriod(GameObject& o) { return WorkC<KnubbelshotWorkC>(o).stepsSincePeriod; }
 
 // The flight sways by up to m to each side of the heading.
 int32_t Direction(int32_t sign, int32_t phase, int32_t heading, int32_t m)
@@ -51,7 +51,7 @@ void HidePiece(GameObject* p)
 
 void EnterVanish(GameObject& head)
 {
-    KnubbelshotWork w = LoadWork<KnubbelshotWork>(head.workB);
+    KnubbelshotWork& w = WorkB<KnubbelshotWork>(head);
     head.update = Knubbelshot_Big_UpdateVanish;
     for (int i = 0; i < 2; ++i) {
         if (GameObject* p = KnubbelshotPiece(head, i)) {
@@ -60,7 +60,6 @@ void EnterVanish(GameObject& head)
     }
     w.homingClock = 0;
     w.aimClock = 0;
-    StoreWork(head.workB, w);
 }
 
 void RemoveWithPieces(GameObject& head)
@@ -109,7 +108,8 @@ GameObject* KnubbelshotPiece(GameObject& head, int i)
 void Knubbelshot_Big_Init(GameObject& o)
 {
     const KnobParams& g = Group(o);
-    KnubbelshotWork w{};
+    KnubbelshotWork& w = WorkB<KnubbelshotWork>(o);
+    w = KnubbelshotWork{};
     w.heading = static_cast<int16_t>(o.p1 * 64);
     SetPhase(o, 2 * g.schwing_max_angle);
     w.toAttach = 2;
@@ -121,7 +121,6 @@ void Knubbelshot_Big_Init(GameObject& o)
     o.height = 28;
     w.bossFlag = BossPresent;
     w.swaySign = static_cast<int8_t>(o.p2);
-    StoreWork(o.workB, w);
     o.depthLayer = BossPresent ? 7 : 6;
     // The pieces, hidden, at the end of the update list.
     const uint8_t pieceTypes[2] = {ObjType::Knubbelshot_Small, ObjType::Knubbelshot_Tiny};
@@ -144,7 +143,8 @@ void Knubbelshot_Big_Init(GameObject& o)
 void Knubbelshot_Piece_Init(GameObject& o)
 {
     const KnobParams& g = Group(o);
-    KnubbelshotWork w{};
+    KnubbelshotWork& w = WorkB<KnubbelshotWork>(o);
+    w = KnubbelshotWork{};
     w.heading = static_cast<int16_t>(o.p1 * 64);
     SetPhase(o, 2 * g.schwing_max_angle);
     o.hittable = 0;
@@ -153,7 +153,6 @@ void Knubbelshot_Piece_Init(GameObject& o)
     o.depthLayer = BossPresent ? 7 : 6;
     w.bossFlag = BossPresent;
     w.swaySign = static_cast<int8_t>(o.p2);
-    StoreWork(o.workB, w);
 }
 
 void Knubbelshot_Big_Update(GameObject& head)
@@ -172,7 +171,7 @@ void Knubbelshot_Big_Update(GameObject& head)
         }
     }
     // 2. homing periods
-    KnubbelshotWork hw = LoadWork<KnubbelshotWork>(head.workB);
+    KnubbelshotWork& hw = WorkB<KnubbelshotWork>(head);
     int32_t clock = hw.homingClock - 4;
     const int32_t period = g.homing_period > 0 ? g.homing_period : 1;
     while (clock < 0) {
@@ -189,18 +188,14 @@ void Knubbelshot_Big_Update(GameObject& head)
             }
         }
         // Turns are handed down one piece per period.
-        StoreWork(head.workB, hw);
         for (int i = n - 1; i >= 1; --i) {
-            KnubbelshotWork cw = LoadWork<KnubbelshotWork>(chain[i]->workB);
-            cw.turnRate = LoadWork<KnubbelshotWork>(chain[i - 1]->workB).turnRate;
-            StoreWork(chain[i]->workB, cw);
+            WorkB<KnubbelshotWork>(*chain[i]).turnRate = WorkB<KnubbelshotWork>(*chain[i - 1]).turnRate;
         }
-        hw = LoadWork<KnubbelshotWork>(head.workB);
         if (hw.toAttach) {
             GameObject* P = KnubbelshotPiece(head, hw.toAttach == 2 ? 0 : 1);
             GameObject& L = *chain[n - 1];
             if (P) {
-                const KnubbelshotWork lw = LoadWork<KnubbelshotWork>(L.workB);
+                const KnubbelshotWork lw = WorkB<KnubbelshotWork>(L); // a copy: P may be L's own record
                 const int32_t steps = StepsSincePeriod(L);
                 int32_t sx = 0, sy = 0;
                 for (int32_t k = 0; k < steps; ++k) {
@@ -213,12 +208,11 @@ void Knubbelshot_Big_Update(GameObject& head)
                 const int32_t sizeP = hw.toAttach == 2 ? 22 : 14;
                 P->x = L.x - sx + (FrameSize(L) - sizeP) * 256;
                 P->y = L.y - sy + (FrameSize(L) - sizeP) * 256;
-                KnubbelshotWork pw = LoadWork<KnubbelshotWork>(P->workB);
+                KnubbelshotWork& pw = WorkB<KnubbelshotWork>(*P);
                 pw.heading = static_cast<int16_t>(lw.heading - steps * lw.turnRate);
                 pw.turnRate = lw.turnRate;
                 pw.swaySign = lw.swaySign;
                 pw.attached = 1;
-                StoreWork(P->workB, pw);
                 SetPhase(*P, Phase(L) - steps * g.schwing_speed);
                 L.parts[0] = RefOf(*P);
                 P->owner = RefOf(L);
@@ -262,7 +256,6 @@ void Knubbelshot_Big_Update(GameObject& head)
     const int32_t vx = StepX(a, g.speed), vy = StepY(a, g.speed);
     const int32_t travelled = hw.travelled + IntSqrt(static_cast<uint32_t>(vx * vx + vy * vy));
     hw.travelled = static_cast<uint16_t>(travelled > 12288 ? 12288 : travelled);
-    StoreWork(head.workB, hw);
     // 4. a wall ends the flight
     if (MoveAgainstMap(head, vx, vy) != 0) {
         EnterVanish(head);
@@ -274,9 +267,7 @@ void Knubbelshot_Big_Update(GameObject& head)
     if (!Ship.pullActive && ObjectsCollide(head, Ship)) {
         Modules.hitPlayer();
     }
-    hw = LoadWork<KnubbelshotWork>(head.workB);
     hw.heading = static_cast<int16_t>(hw.heading + hw.turnRate);
-    StoreWork(head.workB, hw);
     // 8. off screen by 40 px, or an obstacle after 24 px
     const int32_t x = head.x >> 9, y = head.y >> 9;
     const bool off = x + head.width + 40 <= ActiveLevel.scrollX || x - 40 >= ActiveLevel.scrollX + 640 ||
@@ -290,7 +281,7 @@ void Knubbelshot_Big_Update(GameObject& head)
 
 void Knubbelshot_Piece_Update(GameObject& o)
 {
-    KnubbelshotWork w = LoadWork<KnubbelshotWork>(o.workB);
+    KnubbelshotWork& w = WorkB<KnubbelshotWork>(o);
     if (!w.attached) {
         return;
     }
@@ -306,19 +297,17 @@ void Knubbelshot_Piece_Update(GameObject& o)
         Modules.hitPlayer();
     }
     w.heading = static_cast<int16_t>(w.heading + w.turnRate);
-    StoreWork(o.workB, w);
     FinishBulletStep(o);
 }
 
 void Knubbelshot_Big_UpdateVanish(GameObject& head)
 {
     const KnobParams& g = Group(head);
-    KnubbelshotWork w = LoadWork<KnubbelshotWork>(head.workB);
+    KnubbelshotWork& w = WorkB<KnubbelshotWork>(head);
     ++w.homingClock;
     if (w.homingClock == g.plop_away_period) {
         w.homingClock = 0;
         ++w.aimClock;
-        StoreWork(head.workB, w);
         switch (w.aimClock) {
         case 1: HidePiece(KnubbelshotPiece(head, 1)); break;
         case 2: HidePiece(KnubbelshotPiece(head, 0)); break;
@@ -327,7 +316,6 @@ void Knubbelshot_Big_UpdateVanish(GameObject& head)
         }
         return;
     }
-    StoreWork(head.workB, w);
 }
 
 bool Knubbelshot_Big_Soak(GameObject& head)

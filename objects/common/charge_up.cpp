@@ -10,7 +10,7 @@
 #include "kit/enemy_pattern.h"
 #include "kit/kit_output.h"
 #include "kit/table_row.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "level/level.h"
 #include "math/angles.h"
 #include "math/fixed.h"
@@ -114,12 +114,12 @@ void Laser_Aufladung_Init(GameObject& o)
     o.hittable = 0;
     o.drawA = DrawNothing;
     o.drawB = DrawNothing;
-    ChargeUpWork w{};
+    ChargeUpWork& w = WorkB<ChargeUpWork>(o);
+    w = ChargeUpWork{};
     w.kind = o.p1;
     const ChargeOutput out = Laser_Aufladung_SelectOutput(o.p1);
     w.outputType = static_cast<uint8_t>(out.outputType);
     w.outputFlag = out.flag;
-    StoreWork(o.workB, w);
     ClearTrail(o); // the particle list
     const int32_t a = 2 * o.p2;
     o.x += Cosine(a) * out.group->auflad_dposition;
@@ -128,12 +128,11 @@ void Laser_Aufladung_Init(GameObject& o)
 
 void Laser_Aufladung_Update(GameObject& o)
 {
-    ChargeUpWork w = LoadWork<ChargeUpWork>(o.workB);
+    ChargeUpWork& w = WorkB<ChargeUpWork>(o);
     const ChargeOutput out = Laser_Aufladung_SelectOutput(w.kind);
     const ChargeParams& g = *out.group;
     ++w.age;
     if (w.age >= g.auflad_time) {
-        StoreWork(o.workB, w);
         if (ChargeParticleCount(o) != 0) {
             return;
         }
@@ -212,7 +211,6 @@ void Laser_Aufladung_Update(GameObject& o)
             }
         }
     }
-    StoreWork(o.workB, w);
 }
 
 // ---- the particles ----------------------------------------------------------------------
@@ -233,19 +231,19 @@ void Laser_Aufladungst_Init(GameObject& o)
     o.drawA = Laser_Aufladungst_DrawA;
     o.drawB = DrawNothing;
     o.hittable = 0;
-    ParticleWork w{};
+    ParticleWork& w = WorkB<ParticleWork>(o);
+    w = ParticleWork{};
     w.size = 10;
     w.kind = o.p1;
     const ChargeParams& g = *Laser_Aufladung_SelectOutput(o.p1).group;
     const uint32_t rand = static_cast<uint32_t>(g.auflad_part_shrink_speed_rand);
     const uint32_t extra = rand ? StepRandomB() % rand : (StepRandomB(), 0u);
     w.shrinkSpeed = static_cast<uint8_t>(g.auflad_part_shrink_speed + static_cast<int32_t>(extra));
-    StoreWork(o.workB, w);
 }
 
 void Laser_Aufladungst_Update(GameObject& o)
 {
-    ParticleWork w = LoadWork<ParticleWork>(o.workB);
+    ParticleWork& w = WorkB<ParticleWork>(o);
     const ChargeParams& g = *Laser_Aufladung_SelectOutput(w.kind).group;
     const int32_t a = 2 * o.p2;
     o.x -= Cosine(a) * g.auflad_part_fly_speed / 512;
@@ -256,7 +254,6 @@ void Laser_Aufladungst_Update(GameObject& o)
         --w.size;
     }
     w.shrinkAccumulator = static_cast<uint8_t>(acc);
-    StoreWork(o.workB, w);
     if (w.size == 0) {
         DetachFromOwner(o);
         RemoveObject(o);
@@ -266,7 +263,7 @@ void Laser_Aufladungst_Update(GameObject& o)
 void Laser_Aufladungst_DrawA(Drawable& r)
 {
     GameObject& o = static_cast<GameObject&>(r);
-    const ParticleWork w = LoadWork<ParticleWork>(o.workB);
+    const ParticleWork& w = WorkB<ParticleWork>(o);
     const BankFrame& f = GetObjectBank(o).frames[(o.firstFrame + o.frameOffset) % kMaxFrames];
     const int32_t sx = (o.x - ActiveLevel.scrollXFine) >> 9;
     const int32_t sy = (o.y - ActiveLevel.cameraYFine) >> 9;
@@ -299,16 +296,16 @@ void Laser_Output_Init(GameObject& o)
     o.hittable = 0;
     o.drawA = Laser_Output_DrawA;
     o.drawB = DrawNothing;
-    LaserOutputWork w{};
+    LaserOutputWork& w = WorkB<LaserOutputWork>(o);
+    w = LaserOutputWork{};
     w.spawnAccumulator = 512;
     w.frameBase = o.p3 == 3 ? 3 : 0;
-    StoreWork(o.workB, w);
     ClearTrail(o);
 }
 
 void Laser_Output_Update(GameObject& o)
 {
-    LaserOutputWork w = LoadWork<LaserOutputWork>(o.workB);
+    LaserOutputWork& w = WorkB<LaserOutputWork>(o);
     const LaserOutputTweakVars& g = LaserOutputTweak[ClampRow(o.p3, kLaserOutputVariants)];
     LaserOutputParticle p[kOutputParticles];
     LoadParticles(o, p);
@@ -354,7 +351,6 @@ void Laser_Output_Update(GameObject& o)
     }
     w.particleCount = static_cast<uint16_t>(__builtin_popcount(w.activeMask));
     StoreParticles(o, p);
-    StoreWork(o.workB, w);
     if (w.activeMask == 0) {
         RemoveObject(o);
     }
@@ -363,7 +359,7 @@ void Laser_Output_Update(GameObject& o)
 void Laser_Output_DrawA(Drawable& r)
 {
     GameObject& o = static_cast<GameObject&>(r);
-    const LaserOutputWork w = LoadWork<LaserOutputWork>(o.workB);
+    const LaserOutputWork& w = WorkB<LaserOutputWork>(o);
     LaserOutputParticle p[kOutputParticles];
     LoadParticles(o, p);
     for (int i = 0; i < kOutputParticles; ++i) {

@@ -58,6 +58,10 @@ void Star_Update(GameObject& o);
 
 // ---- explosions -------------------------------------------------------------------------
 
+struct ExplosionWork {
+    uint16_t animAccumulator; // 512 per frame
+};
+
 void Explosion_Update(GameObject& o);
 void Little_exploder_Init(GameObject& o);
 void Little_exploder_Update(GameObject& o);
@@ -95,6 +99,9 @@ void Roehre_RequestBlinks(GameObject& tube, uint8_t n);
 // The tube number of the first tube in LookupListB whose hit boxes touch the
 // rectangle relative to the object, or 0xFF when none does.
 uint8_t FindTubeNear(const GameObject& object, int16_t w, int16_t h);
+// The tube number of the first tube in LookupListB whose position (px) lies
+// more than lo and less than hi px right of and below (x, y) px; 0xFF none.
+uint8_t FindTubeAround(int32_t x, int32_t y, int32_t lo, int32_t hi);
 // Asks the first listed tube with that number for n blinks; false when none has it.
 bool BlinkTube(uint8_t tubeNumber, uint8_t n);
 

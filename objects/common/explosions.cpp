@@ -3,7 +3,7 @@
 #include "common/common_tweak.h"
 #include "kit/effects_calls.h"
 #include "kit/enemy_pattern.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "math/angles.h"
 #include "math/random.h"
 #include "modules/game_modules.h"
@@ -11,10 +11,9 @@
 
 void Explosion_Update(GameObject& o)
 {
-    uint16_t acc = ReadField<uint16_t>(o.workB, 0);
-    acc = static_cast<uint16_t>(acc + ExplosionTweak.anim_speed);
-    WriteField<uint16_t>(o.workB, 0, acc);
-    o.frameOffset = static_cast<uint8_t>(acc / 512);
+    ExplosionWork& w = WorkB<ExplosionWork>(o);
+    w.animAccumulator = static_cast<uint16_t>(w.animAccumulator + ExplosionTweak.anim_speed);
+    o.frameOffset = static_cast<uint8_t>(w.animAccumulator / 512);
     if (o.frameOffset < 16 && IsOnScreen(o)) {
         if (o.frameOffset < ExplosionTweak.hit_time && ObjectsCollide(o, Ship)) {
             Modules.hitPlayer();

@@ -7,7 +7,7 @@
 #include "kit/effects_calls.h"
 #include "kit/enemy_pattern.h"
 #include "kit/table_row.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "level/level.h"
 #include "math/angles.h"
 #include "modules/game_modules.h"
@@ -72,7 +72,7 @@ uint16_t TurnToward(uint16_t angle, int32_t target, int32_t step)
 
 void Powerupper_SetHitBox(GameObject& o)
 {
-    const PowerupperWork w = LoadWork<PowerupperWork>(o.workB);
+    const PowerupperWork& w = WorkB<PowerupperWork>(o);
     if (IsHomingItem(w.item)) {
         o.box = {5, 5, static_cast<int16_t>(o.width - 10), static_cast<int16_t>(o.height - 10)};
     } else {
@@ -87,7 +87,8 @@ void Powerupper_Init(GameObject& o)
     } else if (o.p1 == 7) {
         o.p1 = 6;
     }
-    PowerupperWork w{};
+    PowerupperWork& w = WorkB<PowerupperWork>(o);
+    w = PowerupperWork{};
     w.item = o.p1;
     o.frameOffset = static_cast<uint8_t>(w.item ? w.item + 14 : 0);
     o.hittable = w.item == 0 ? 1 : 0;
@@ -102,7 +103,6 @@ void Powerupper_Init(GameObject& o)
     w.homingAngle = static_cast<uint16_t>(
         (GetAngle(FrameCentreX(o), FrameCentreY(o), ShipCentreX(), ShipCentreY()) * 32) & 32767);
     w.homingSpeed = static_cast<uint16_t>(PowerupperTweak.soakup_start_speed);
-    StoreWork(o.workB, w);
     if (w.item != 0) {
         MoveToOpenBank(o);
     }
@@ -116,7 +116,7 @@ void Powerupper_Init(GameObject& o)
 
 void Powerupper_Update(GameObject& o)
 {
-    PowerupperWork w = LoadWork<PowerupperWork>(o.workB);
+    PowerupperWork& w = WorkB<PowerupperWork>(o);
     const PowerupperTweakVars& t = PowerupperTweak;
     if (IsHomingItem(w.item)) {
         // 1. home on the ship
@@ -171,7 +171,6 @@ void Powerupper_Update(GameObject& o)
             o.frameOffset = static_cast<uint8_t>(w.item == 6 ? 26 + k : 28 - k);
         }
     }
-    StoreWork(o.workB, w);
     // 4. collected
     if (w.item != 0 && !ShipDying() && ObjectHitsRelativeRect(Ship, o, Rect16{19, 19, 28, 21})) {
         Modules.collectPowerUp(w.item);
@@ -182,7 +181,7 @@ void Powerupper_Update(GameObject& o)
 
 bool Powerupper_Hit(GameObject& o, Drawable&, int32_t)
 {
-    PowerupperWork w = LoadWork<PowerupperWork>(o.workB);
+    PowerupperWork& w = WorkB<PowerupperWork>(o);
     MoveToOpenBank(o);
     ObjectExploSfx(FrameCentreX(o), 256);
     SpawnLittleExploder(o, 25);
@@ -191,7 +190,6 @@ bool Powerupper_Hit(GameObject& o, Drawable&, int32_t)
     o.x += ((61 - int32_t(o.width)) / 2) << 9;
     o.y += ((45 - int32_t(o.height)) / 2) << 9;
     Modules.addScore(static_cast<uint32_t>(PowerupperTweak.score[0]), true);
-    StoreWork(o.workB, w);
     Powerupper_SetHitBox(o);
     o.hittable = 0;
     return false;
@@ -204,10 +202,10 @@ void Star_Init(GameObject& o)
     if (o.p1 != 0) {
         o.colourA = 0;
     }
-    StarWork w{};
+    StarWork& w = WorkB<StarWork>(o);
+    w = StarWork{};
     w.blinkSpeed = static_cast<uint16_t>(StarTweak.blink_speed1);
     w.blinkBrightness = static_cast<uint16_t>(StarTweak.blink_helligkeit1);
-    StoreWork(o.workB, w);
 }
 
 namespace {
@@ -227,7 +225,7 @@ int32_t MoveToward(int32_t v, int32_t target, int32_t step)
 
 void Star_Update(GameObject& o)
 {
-    StarWork w = LoadWork<StarWork>(o.workB);
+    StarWork& w = WorkB<StarWork>(o);
     const StarTweakVars& t = StarTweak;
     Wobble(o, w.wobblePhase, t.wackel_amplitude, t.wackel_speed);
     if (o.p1 == 0 && !ShipDying() && ObjectsCollide(o, Ship)) {
@@ -245,7 +243,6 @@ void Star_Update(GameObject& o)
     const uint32_t grey = static_cast<uint32_t>(w.blinkBrightness * v / 256) & 0xFF;
     o.colourB = grey * 0x010101u;
     w.blinkPhase = static_cast<uint16_t>((w.blinkPhase + w.blinkSpeed) % 512);
-    StoreWork(o.workB, w);
     if (!IsOnScreen(o)) {
         RemoveObject(o);
     }

@@ -9,7 +9,7 @@
 #include "kit/effects_calls.h"
 #include "kit/enemy_pattern.h"
 #include "kit/kit_output.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "level/colmap.h"
 #include "level/level.h"
 #include "levelrun/game_tweak.h"
@@ -97,7 +97,8 @@ void Basement_DrawB(Drawable& r)
 
 void Roehre_Init(GameObject& o)
 {
-    RoehreWork w{};
+    RoehreWork& w = WorkB<RoehreWork>(o);
+    w = RoehreWork{};
     const bool levelOne = LevelIndex == 0;
     w.framesPerHalf = levelOne ? 5 : 7;
     w.framesPerCycle = static_cast<uint8_t>(2 * w.framesPerHalf - 2);
@@ -114,14 +115,12 @@ void Roehre_Init(GameObject& o)
         w.ownerY = owner->y;
     }
     w.speedIndex = levelOne ? 0 : 1;
-    StoreWork(o.workB, w);
 }
 
 void Roehre_RequestBlinks(GameObject& tube, uint8_t n)
 {
-    RoehreWork w = LoadWork<RoehreWork>(tube.workB);
+    RoehreWork& w = WorkB<RoehreWork>(tube);
     w.blinkRequest = n;
-    StoreWork(tube.workB, w);
 }
 
 uint8_t FindTubeNear(const GameObject& o, int16_t w, int16_t h)
@@ -129,7 +128,22 @@ uint8_t FindTubeNear(const GameObject& o, int16_t w, int16_t h)
     for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
         GameObject* t = LookupListB.entries[i];
         if (t && t->type == kTypeRoehre && ObjectHitsRelativeRect(o, *t, Rect16{0, 0, w, h})) {
-            return LoadWork<RoehreWork>(t->workB).tubeNumber;
+            return WorkB<RoehreWork>(*t).tubeNumber;
+        }
+    }
+    return 0xFF;
+}
+
+uint8_t FindTubeAround(int32_t x, int32_t y, int32_t lo, int32_t hi)
+{
+    for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
+        GameObject* t = LookupListB.entries[i];
+        if (!t || t->type != kTypeRoehre) {
+            continue;
+        }
+        const int32_t dx = (t->x >> 9) - x, dy = (t->y >> 9) - y;
+        if (dx > lo && dx < hi && dy > lo && dy < hi) {
+            return WorkB<RoehreWork>(*t).tubeNumber;
         }
     }
     return 0xFF;
@@ -139,7 +153,7 @@ bool BlinkTube(uint8_t tubeNumber, uint8_t n)
 {
     for (uint32_t i = 0; i < LookupListB.count && i < uint32_t(kObjectListCapacity); ++i) {
         GameObject* t = LookupListB.entries[i];
-        if (t && t->type == kTypeRoehre && LoadWork<RoehreWork>(t->workB).tubeNumber == tubeNumber) {
+        if (t && t->type == kTypeRoehre && WorkB<RoehreWork>(*t).tubeNumber == tubeNumber) {
             Roehre_RequestBlinks(*t, n);
             return true;
         }
@@ -149,7 +163,7 @@ bool BlinkTube(uint8_t tubeNumber, uint8_t n)
 
 void Roehre_Update(GameObject& o)
 {
-    RoehreWork w = LoadWork<RoehreWork>(o.workB);
+    RoehreWork& w = WorkB<RoehreWork>(o);
     if (GameObject* owner = Resolve(o.owner)) {
         o.x += owner->x - w.ownerX;
         o.y += owner->y - w.ownerY;
@@ -177,7 +191,6 @@ void Roehre_Update(GameObject& o)
     }
     const int base = o.p1 * w.framesPerHalf;
     o.frameOffset = static_cast<uint8_t>(base + (w.frameStep < w.framesPerHalf ? w.frameStep : w.framesPerCycle - w.frameStep));
-    StoreWork(o.workB, w);
     if ((o.x >> 9) + o.width < ActiveLevel.scrollX) {
         RemoveObject(o);
     }

@@ -2,6 +2,7 @@
 
 #include "fatal.h"
 #include "kit/effects_calls.h"
+#include "kit/kamikaze.h"
 #include "level/level.h"
 #include "math/angles.h"
 #include "levelrun/level_state.h"
@@ -178,9 +179,6 @@ uint32_t DarknessGrey(int32_t k)
 
 void KamikazeBlink(GameObject& o, uint8_t& blink, int32_t speed)
 {
-    const int32_t w = TriangleWave[blink & 255];
-    const uint32_t b = static_cast<uint32_t>((w + 512) >> 2) & 255;
-    o.colourA = 0xFFFFFFFFu - ((b << 8) | b);
-    o.colourB = b << 16;
+    KamikazeColours(o, TriangleWave[blink & 255]);
     blink = static_cast<uint8_t>(blink + speed);
 }

@@ -1,7 +1,8 @@
-// Typed access to the work areas of a GameObject. The areas are plain bytes
-// (they are hashed and copied as they are); a field is read and written
-// through these helpers at a fixed offset with its own width, so that a
-// u16 phase wraps as a u16 and a signed accumulator stays signed.
+// The work-area fields the shared behaviours own. The areas are plain bytes
+// (they are hashed and copied as they are); these fields are read and
+// written at their fixed offsets with their own widths (a u16 phase wraps as
+// a u16, a signed accumulator stays signed), through memcpy, so that they
+// never alias the typed view a type keeps over the same area.
 //
 // The shared behaviours own these offsets (a type that uses one of them
 // leaves its bytes alone):
@@ -13,8 +14,9 @@
 //   area C: 0 shooter type of a bullet; 0..1 flash accumulator (u16),
 //           2..3 blast accumulator (i16), 4..5 body index (u16), 6 mid-blast
 //           pause (death sequences)
-// A type's own state is a small struct of fixed-width fields loaded from and
-// stored back into one area (LoadWork / StoreWork).
+// A type's own state is a small struct of fixed-width fields read in place
+// through the typed views of objects/work_area.h (WorkA<T>(o), WorkB<T>(o),
+// WorkC<T>(o)).
 #pragma once
 
 #include <cstdint>
@@ -35,26 +37,6 @@ void WriteField(uint8_t (&area)[N], size_t offset, T v)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     std::memcpy(area + offset, &v, sizeof v);
-}
-
-template <typename T, size_t N>
-T LoadWork(const uint8_t (&area)[N])
-{
-    static_assert(sizeof(T) <= N, "work struct larger than its area");
-    static_assert(std::is_trivially_copyable_v<T>);
-    static_assert(std::has_unique_object_representations_v<T>, "a work struct has no padding");
-    T v;
-    std::memcpy(&v, area, sizeof v);
-    return v;
-}
-
-template <typename T, size_t N>
-void StoreWork(uint8_t (&area)[N], const T& v)
-{
-    static_assert(sizeof(T) <= N, "work struct larger than its area");
-    static_assert(std::is_trivially_copyable_v<T>);
-    static_assert(std::has_unique_object_representations_v<T>, "a work struct has no padding");
-    std::memcpy(area, &v, sizeof v);
 }
 
 // Offsets of the shared fields.

@@ -3,7 +3,7 @@
 
 #include "beams/beam_tweak.h"
 #include "beams/enemy_beams.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "levelrun/level_state.h"
 #include "objects/object_type_ids.h"
 
@@ -28,7 +28,7 @@ TEST_F(BeamTest, BeamTakesItsFrameAndGroup)
 {
     Boss1LaserbeamTweak.color = 0x80FF40;
     GameObject* b = Spawn(ObjType::Boss1_Laserbeam, 300, 200, 0, 2);
-    const LaserBeamWork w = LoadWork<LaserBeamWork>(b->workB);
+    const LaserBeamWork& w = WorkB<LaserBeamWork>(*b);
     EXPECT_EQ(b->frameOffset, 2);
     EXPECT_EQ(w.frameWidth, 200);
     EXPECT_EQ(w.breadth, 81);
@@ -85,7 +85,7 @@ TEST_F(BeamTest, BrickBeamTimingWithTheDefaults)
             removedAt = step;
             break;
         }
-        const uint8_t state = LoadWork<BrickbeamWork>(e->workB).state;
+        const uint8_t state = WorkB<BrickbeamWork>(*e).state;
         if (state == 1 && sweepFrom < 0) {
             sweepFrom = step;
         }
@@ -117,8 +117,8 @@ TEST_F(BeamTest, SegmentsTurnWithTheEmitter)
     ASSERT_NE(seg, nullptr);
     EXPECT_EQ(Resolve(seg->owner), e);
     // The segments take the angle before this step's turn of the sweep (32).
-    EXPECT_EQ(LoadWork<BrickbeamSlaveWork>(seg->workB).beamAngle,
-              (LoadWork<BrickbeamWork>(e->workB).angle - 32) / 4);
+    EXPECT_EQ(WorkB<BrickbeamSlaveWork>(*seg).beamAngle,
+              (WorkB<BrickbeamWork>(*e).angle - 32) / 4);
     EXPECT_EQ(seg->colourA, 0xFFFFFFFFu);
     EXPECT_EQ(seg->depthLayer, 4);
 }
@@ -152,7 +152,7 @@ TEST_F(BeamTest, SegmentDrawsHeadMiddleAndTail)
         "Quad(34,0,17,35;320,190 311,204 350,208 342,222;FFFFFFFF,000000)",
     };
     EXPECT_EQ(rec_.draws, expected);
-    EXPECT_EQ(LoadWork<BrickbeamSlaveWork>(seg->workB).beamAngle, 664);
+    EXPECT_EQ(WorkB<BrickbeamSlaveWork>(*seg).beamAngle, 664);
     (void)e;
 }
 

@@ -4,7 +4,7 @@
 #include "bullets/bullet_tweak.h"
 #include "bullets/enemy_bullets.h"
 #include "kit/shared_behaviours.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "levelrun/level_state.h"
 #include "lists/object_lists.h"
 #include "math/angles.h"
@@ -46,7 +46,7 @@ TEST_F(BulletTest, VelocityShiftsBeforeNegating)
         CurrentLoop = static_cast<uint8_t>(c.loop);
         BulletTweak[c.loop].speed = 1000 + c.loop;
         GameObject* b = Fire(ObjType::Bullet, 300, 200, c.angle);
-        const BulletWork w = LoadWork<BulletWork>(b->workB);
+        const BulletWork& w = WorkB<BulletWork>(*b);
         const int32_t v = 1000 + c.loop;
         EXPECT_EQ(w.vx, (SineTable[(c.angle + 128) & 511] * v) >> 9) << c.angle;
         EXPECT_EQ(w.vy, -((SineTable[c.angle & 511] * v) >> 9)) << c.angle;
@@ -76,8 +76,7 @@ TEST_F(BulletTest, PullActiveLetsTheBulletPassThenItHurts)
     Ship.pullActive = 1;
     GameObject* b = Fire(ObjType::Bullet, 310, 200, 0);
     BulletTweak[0].speed = 0;
-    LoadWork<BulletWork>(b->workB);
-    WriteField<int16_t>(b->workB, 0, 0);
+    WorkB<BulletWork>(*b).vx = 0;
     Step(3);
     EXPECT_EQ(rec_.hitPlayerCalls, 0);
     EXPECT_EQ(CountType(ObjType::Bullet), 1);

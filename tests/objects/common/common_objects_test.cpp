@@ -8,7 +8,7 @@
 #include "common/common_objects.h"
 #include "common/common_tweak.h"
 #include "levelrun/game_tweak.h"
-#include "kit/work_fields.h"
+#include "objects/work_area.h"
 #include "levelrun/state_hash.h"
 #include "objects/callback_ids.h"
 #include "objects/object_type_ids.h"
@@ -67,7 +67,7 @@ TEST_F(CommonTest, ItemsSixAndSevenKeepSwitching)
 {
     PowerupperTweak.flip_time = 10;
     GameObject* p = Spawn(ObjType::Powerupper, 300, 200, 6); // shown as 7
-    EXPECT_EQ(ReadField<uint8_t>(p->workB, 0), 7);
+    EXPECT_EQ(WorkB<PowerupperWork>(*p).item, 7);
     std::string frames;
     for (int i = 0; i < 22; ++i) {
         Step();
@@ -233,8 +233,8 @@ TEST_F(CommonTest, TubesCountAndScrollOff)
 {
     GameObject* a = Spawn(ObjType::Roehre, 300, 200, 1, 3);
     GameObject* b = Spawn(ObjType::Roehre, 400, 200, 0, 0);
-    EXPECT_EQ(ReadField<uint8_t>(a->workB, 16), 0); // tube numbers 0, 1
-    EXPECT_EQ(ReadField<uint8_t>(b->workB, 16), 1);
+    EXPECT_EQ(WorkB<RoehreWork>(*a).tubeNumber, 0);
+    EXPECT_EQ(WorkB<RoehreWork>(*b).tubeNumber, 1);
     EXPECT_EQ(a->frameOffset, 5);   // segment 1 of 5 frames per half (level 1)
     EXPECT_EQ(a->depthLayer, 4);
     Roehre_RequestBlinks(*a, 1);
@@ -262,10 +262,10 @@ TEST_F(CommonTest, AFlyerFindsItsTubeAndMakesItBlink)
     EXPECT_EQ(FindTubeNear(*flyer, 30, 30), 0xFF);
     EXPECT_TRUE(BlinkTube(id, 2));
     EXPECT_FALSE(BlinkTube(7, 2));
-    EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinkRequest, 2);
+    EXPECT_EQ(WorkB<RoehreWork>(*near).blinkRequest, 2);
     Step();
-    EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinksLeft, 2);
-    EXPECT_EQ(LoadWork<RoehreWork>(near->workB).blinkRequest, 0);
+    EXPECT_EQ(WorkB<RoehreWork>(*near).blinksLeft, 2);
+    EXPECT_EQ(WorkB<RoehreWork>(*near).blinkRequest, 0);
 }
 
 TEST_F(CommonTest, BasementIsSolidAndScrollsOff)

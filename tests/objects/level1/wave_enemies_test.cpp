@@ -441,7 +441,7 @@ TEST_F(WaveEnemiesTest, FlyerBlinksItsTubeBeforeItLeaves)
     FlyerTweak.roehre_pre_blink_time = 3;
     GameObject* tube = Spawn(ObjType::Roehre, 320, 220);
     GameObject* f = Spawn(ObjType::Flyer, 300, 200, 0);
-    EXPECT_EQ(WorkB<FlyerWork>(*f).tube, LoadWork<RoehreWork>(tube->workB).tubeNumber);
+    EXPECT_EQ(WorkB<FlyerWork>(*f).tube, WorkB<RoehreWork>(*tube).tubeNumber);
     const int32_t y0 = f->y;
     Step(3);
     EXPECT_EQ(f->y, y0); // blinking, not flying
