@@ -15,6 +15,7 @@
 #include "math/fixed.h"
 #include "objects/objects.h"
 #include "objects/object_types.h"
+#include "modules/game_modules.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void ExplodeOrbsOnContact(GameObject& object)
 {
     for (Pad& pad : Pads) {
         if (pad.active && IsOnScreen(pad) && ObjectsCollide(pad, object)) {
-            DestroyPad(pad);
+            Modules.destroyPad(pad);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "levelrun/player_tweak.h"
 #include "levelrun/pod_tweak.h"
 #include "math/fixed.h"
+#include "modules/game_modules.h"
 #include "objects/objects.h"
 #include "pads.h"
 #include "player/charge_effect.h"
@@ -610,8 +611,10 @@ bool TouchesPod(GameObject& object)
 void ExplodePodOnContact(GameObject& object)
 {
     Pod& pod = PodRecord;
+    // Through the module table, as every caller outside the pod module
+    // destroys the pod and the orbs.
     if (pod.state != PodNone && IsOnScreen(pod) && ObjectsCollide(pod, object)) {
-        DestroyPod();
+        Modules.destroyPod();
     }
     ExplodeOrbsOnContact(object);
 }

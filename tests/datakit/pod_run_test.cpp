@@ -92,9 +92,9 @@ void Observe()
     }
     const int s = Log.step++;
     if (s == 0) {
-        DebugTweak.invincible = 1;         // the level's own enemies must not end the run early
+        DebugTweak.invincible = 1;       // the level's own enemies must not end the run early
         PlayerTweak.soak_regenerate = 0; // the meter moves only by what is soaked
-        BulletTweak[0].soak_score = 6;     // above 5: scored at once, not into the soak chain
+        BulletTweak[0].soak_score = 6;   // above 5: scored at once, not into the soak chain
     }
     if (s == kBringInStep - 1) {
         Capture(Log.before);

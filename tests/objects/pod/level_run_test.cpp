@@ -26,9 +26,9 @@ using player_test::Count;
 
 namespace {
 
-constexpr uint8_t kGlada = ObjType::Glada;          // kind 3: the test's synthetic objects
-constexpr uint8_t kBullet = ObjType::Boga_Schuss;   // kind 10
-constexpr int32_t kScrollStep = 1408;               // the level's scroll, 1/512 px a step
+constexpr uint8_t kGlada = ObjType::Glada;        // kind 3: the test's synthetic objects
+constexpr uint8_t kBullet = ObjType::Boga_Schuss; // kind 10
+constexpr int32_t kScrollStep = 1408;             // the level's scroll, 1/512 px a step
 
 class StepClock final : public FrameClock {
 public:
@@ -64,11 +64,27 @@ uint32_t Script(uint32_t frame) { return frame < g_script.size() ? g_script[fram
 void Observe()
 {
     const Pod& p = PodRecord;
-    g_steps.push_back({Ship.x, Ship.y, ActiveLevel.scrollX, ActiveLevel.scrollXFine, Ship.dyingCounter, p.state, p.x,
-                       p.y, p.sliceMeter, {Pads[0].x, Pads[1].x}, {Pads[0].y, Pads[1].y},
-                       {Pads[0].active, Pads[1].active}, Ship.soakMeter, Ship.soakPower, Ship.soaking, Ship.soakLevel,
-                       GetScoreDigitsValue(Ship.score), Ship.lives, p.absorbBlink,
-                       {Pads[0].absorbBlink, Pads[1].absorbBlink}, {Ship.upperPadOwned, Ship.lowerPadOwned}});
+    g_steps.push_back({Ship.x,
+                       Ship.y,
+                       ActiveLevel.scrollX,
+                       ActiveLevel.scrollXFine,
+                       Ship.dyingCounter,
+                       p.state,
+                       p.x,
+                       p.y,
+                       p.sliceMeter,
+                       {Pads[0].x, Pads[1].x},
+                       {Pads[0].y, Pads[1].y},
+                       {Pads[0].active, Pads[1].active},
+                       Ship.soakMeter,
+                       Ship.soakPower,
+                       Ship.soaking,
+                       Ship.soakLevel,
+                       GetScoreDigitsValue(Ship.score),
+                       Ship.lives,
+                       p.absorbBlink,
+                       {Pads[0].absorbBlink, Pads[1].absorbBlink},
+                       {Ship.upperPadOwned, Ship.lowerPadOwned}});
     g_hashes.push_back(EngineStateHash());
     if (g_onStep) {
         g_onStep(g_step);
@@ -296,9 +312,7 @@ TEST_F(PodLevelRunTest, ThePodsExcursionFromRefusedFireToItsReturnByAPowerUp)
     g_onStep = ExcursionEvents;
     Run(ExcursionScript());
     ASSERT_GT(g_steps.size(), 1090u);
-    const auto glued = [](const StepRecord& r) {
-        return r.podX == r.shipX + 65 * 512 && r.podY == r.shipY - 7 * 512;
-    };
+    const auto glued = [](const StepRecord& r) { return r.podX == r.shipX + 65 * 512 && r.podY == r.shipY - 7 * 512; };
     // Docked at the front from the start; S at step 180 finds the pod's
     // box in the ledge (level x 700..715): it stays docked.
     for (int t : {0, 179, 180, 181, 229}) {

@@ -13,7 +13,7 @@ using player_test::Count;
 
 namespace {
 
-class WiringTest : public PlayerTest {};
+class WiringTest : public PlayerTest { };
 
 TEST_F(WiringTest, TheGameRunsThePodOrbAndTrailEntriesNotTheTablesDefaults)
 {
@@ -47,13 +47,20 @@ TEST_F(WiringTest, TheWeaponTablesTrailRowsCallTheTrailOperations)
         ShotUpdateFn init, update;
     };
     const Row rows[] = {
-        {7, "bounce", 3, Bounce_Init, Bounce_Update},          {8, "bounce", 3, BounceTrail_Init, BounceTrail_Update},
-        {9, "bounce", 3, Bounce_Init, Bounce_Update},          {10, "bounce", 3, BounceTrail_Init, BounceTrail_Update},
-        {11, "bounce", 3, Bounce_Init, Bounce_Update},         {12, "bounce", 3, BounceTrail_Init, BounceTrail_Update},
-        {13, "bouncefunk", 6, BounceFunk_Init, BounceFunk_Update}, {14, "xray_up", 4, Xray_Init, Xray_Update},
-        {15, "xray_up", 4, XrayTrail_Init, XrayTrail_Update},  {16, "xray_up", 4, Xray_Init, Xray_Update},
-        {17, "xray_up", 4, XrayTrail_Init, XrayTrail_Update},  {18, "xray_up", 4, Xray_Init, Xray_Update},
-        {19, "xray_up", 4, XrayTrail_Init, XrayTrail_Update},  {20, "bouncefunk", 6, XrayFunk_Init, XrayFunk_Update},
+        {7, "bounce", 3, Bounce_Init, Bounce_Update},
+        {8, "bounce", 3, BounceTrail_Init, BounceTrail_Update},
+        {9, "bounce", 3, Bounce_Init, Bounce_Update},
+        {10, "bounce", 3, BounceTrail_Init, BounceTrail_Update},
+        {11, "bounce", 3, Bounce_Init, Bounce_Update},
+        {12, "bounce", 3, BounceTrail_Init, BounceTrail_Update},
+        {13, "bouncefunk", 6, BounceFunk_Init, BounceFunk_Update},
+        {14, "xray_up", 4, Xray_Init, Xray_Update},
+        {15, "xray_up", 4, XrayTrail_Init, XrayTrail_Update},
+        {16, "xray_up", 4, Xray_Init, Xray_Update},
+        {17, "xray_up", 4, XrayTrail_Init, XrayTrail_Update},
+        {18, "xray_up", 4, Xray_Init, Xray_Update},
+        {19, "xray_up", 4, XrayTrail_Init, XrayTrail_Update},
+        {20, "bouncefunk", 6, XrayFunk_Init, XrayFunk_Update},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
