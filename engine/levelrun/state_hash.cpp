@@ -85,10 +85,17 @@ void HashCharge(Hasher& h, const ChargeEffect& c)
     }
 }
 
+// An inactive chain's value and stamp are never read again (the next award
+// starts a new chain), and a level start clears only the flag: they count
+// only while the chain runs, so that a level played after another hashes
+// as one played first.
 void HashChain(Hasher& h, const PopupCounter& c)
 {
-    HashDigits(h, c.value);
-    h.Values(c.active, c.stamp);
+    h.Value(c.active);
+    if (c.active) {
+        HashDigits(h, c.value);
+        h.Value(c.stamp);
+    }
 }
 
 void HashShip(Hasher& h, const Player& p)
