@@ -9,6 +9,8 @@
 #include "level1/level1.h"
 #include "modules/game_modules.h"
 #include "player/player_ship.h"
+#include "pod/pod.h"
+#include "trails/trails.h"
 
 void InstallGameObjects(GameModules& modules)
 {
@@ -24,4 +26,7 @@ void InstallGameObjects(GameModules& modules)
     InstallLevel1Objects(modules);
     // The player side: ship, shots, charge effect, score.
     InstallPlayerModules(modules);
+    // The pod and the protector orbs; the bounce and X-ray weapons.
+    InstallPod(modules);
+    InstallTrails(modules);
 }

@@ -43,6 +43,22 @@ struct PlayerTweakVars {
     std::array<int32_t, 3> soak_up;    // meter bonus of the power-ups 9..11
     int32_t pad_absorb_blink_time;
     std::array<int32_t, 16> soak_dist_atten; // pull of the soak field by distance, 32 px per entry
+    // Soaking and the protector orbs.
+    int32_t soak_degrade;
+    int32_t soak_power_accel;
+    int32_t soak_power_brems;
+    int32_t soak_power_max;
+    int32_t soak_blink_limit;
+    int32_t soak_blink_strength;
+    int32_t soak_blink_strength_accel;
+    int32_t soak_blink_speed;
+    int32_t soak_activate_color_strength; // read by nothing
+    int32_t soak_activate_color_speed;    // read by nothing
+    int32_t pad_max_speed;
+    int32_t pad_accel;
+    // Segments of bounce / X-ray chains that may be alive at once.
+    int32_t bounce_length_lock;
+    int32_t xray_length_lock;
 };
 
 extern PlayerTweakVars PlayerTweak;

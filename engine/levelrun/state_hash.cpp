@@ -85,9 +85,10 @@ void HashCharge(Hasher& h, const ChargeEffect& c)
     }
 }
 
-// An inactive chain's digits and stamp are never read again (the next
-// award starts the chain afresh), so they are left out: a run that follows
-// another one hashes the same as one in a fresh program.
+// An inactive chain's value and stamp are never read again (the next award
+// starts a new chain), and a level start clears only the flag: they count
+// only while the chain runs, so that a level played after another hashes
+// as one played first.
 void HashChain(Hasher& h, const PopupCounter& c)
 {
     h.Value(c.active);

@@ -12,6 +12,7 @@
 #include "objects/game_object.h"
 #include "objects/object_types.h"
 #include "render/render_passes.h"
+#include "levelrun/pod_tweak.h"
 #include "render/stubs_render.h"
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
@@ -169,7 +170,7 @@ void DebugOverlay()
         QVD_SetZ(130050);
         QVD_DrawRect(QVGR::Rect{0, 440, 640, 20}, kBlack);
         QVD_SetZ(130060);
-        QVD_DrawRect(QVGR::Rect{0, 440, BarWidth(PodRecord.sliceMeter, PodSliceMax_Stub), 20},
+        QVD_DrawRect(QVGR::Rect{0, 440, BarWidth(PodRecord.sliceMeter, PodTweak.slice_max), 20},
                      0xFF90A0B8u);
         QVD_SetZ(130070);
         Ticks(440);

@@ -29,6 +29,12 @@ bool ShipSetUp() { return Ship.drawA != nullptr && Ship.bankSlot == 3; }
 uint8_t g_shipCopied = 255;
 uint8_t g_podCopied = 255;
 
+// The pod's record once the pod module has set it up for the run; it and
+// the orbs are reflected while they are in play.
+bool PodSetUp() { return PodRecord.drawA != nullptr && PodRecord.bankSlot == 4; }
+const Drawable* ReflectedPod() { return PodSetUp() && PodRecord.state != PodNone ? &PodRecord : nullptr; }
+const Drawable* ReflectedOrb(int i) { return Pads[i].drawA != nullptr && Pads[i].active ? &Pads[i] : nullptr; }
+
 // One layer call of a pass: the core pass draws the layers' pieces, the
 // sprite pass their whole frames; the bank is made current for the call.
 void DrawLayers(int32_t plane, int32_t offset, int slot, uint8_t mask, bool pieces)
@@ -133,9 +139,9 @@ void DrawOverlays()
             QVD_SetZ(ship->depth);
         }
         DrawReflection(ship, 3);
-        DrawReflection(ReflectPod_Stub, 4);
-        DrawReflection(ReflectOrbs_Stub[0], 0);
-        DrawReflection(ReflectOrbs_Stub[1], 0);
+        DrawReflection(ReflectedPod(), 4);
+        DrawReflection(ReflectedOrb(0), 0);
+        DrawReflection(ReflectedOrb(1), 0);
         CurrentBank = nullptr;
     }
     QVD_SetZ(80000);
@@ -242,9 +248,12 @@ void CopyStreamedFrames()
             g_shipCopied = shown;
         }
     }
-    if (PodShownFrame_Stub != 255 && PodShownFrame_Stub != g_podCopied) {
-        CopyBankFrame(PodShownFrame_Stub, 4);
-        g_podCopied = PodShownFrame_Stub;
+    if (PodSetUp()) {
+        const int shown = PodRecord.firstFrame + PodRecord.frameOffset;
+        if (shown != g_podCopied) {
+            CopyBankFrame(shown, 4);
+            g_podCopied = static_cast<uint8_t>(shown);
+        }
     }
     switch (LevelIndex) {
     case 0: {

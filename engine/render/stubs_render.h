@@ -5,16 +5,6 @@
 
 #include <cstdint>
 
-// Pod and orbs: the pod's and the two orbs' records (null until the pod
-// module exists); their reflections are drawn on level 2.
-struct Drawable;
-extern Drawable* ReflectPod_Stub;
-extern Drawable* ReflectOrbs_Stub[2];
-// Pod: the frame the pod shows (255 none yet).
-extern uint8_t PodShownFrame_Stub;
-
-// Pod: the tuning key pod.slice_max.
-extern int32_t PodSliceMax_Stub;
 // Boss energy of the level while its group (enemies_l1.boss1 .. enemies_l6.boss6)
 // is not registered; the debug overlay reads the registered `energy` key.
 extern int32_t BossEnergyTweak_Stub[6];

@@ -4,7 +4,7 @@
 #include "modules/game_modules.h"
 #include "objects/callback_ids.h"
 #include "objects/object_types.h"
-#include "player/pod_stubs.h"
+#include "pod/pod.h"
 
 namespace {
 
@@ -38,6 +38,6 @@ void InstallBoss1(GameModules& modules)
     ZARN_REGISTER_CALLBACK(Boss1_Ext_DrawA);
     ZARN_REGISTER_CALLBACK(Boss1_Ext_DrawB);
     RegisterBoss1Tweaks();
-    Boss1StopPodRecall = StopPodRecall_Stub;
+    Boss1StopPodRecall = StopPodRecall;
     modules.bossScore.fn = BossScore;
 }

@@ -12,7 +12,7 @@
 #include "level/level.h"
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
-#include "player/pod_stubs.h"
+#include "pod/pod.h"
 #include "objects/work_area.h"
 
 namespace {
@@ -48,7 +48,7 @@ SpawnRecord OwnedRecord(int type, GameObject& owner)
 
 } // namespace
 
-void (*Boss1StopPodRecall)() = StopPodRecall_Stub;
+void (*Boss1StopPodRecall)() = StopPodRecall;
 
 // ---- the ball ---------------------------------------------------------------------------
 

@@ -6,26 +6,7 @@
 #include "math/angles.h"
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
-
-namespace {
-
-// Stands in for the pod module's ExplodePodOnContact (not built on this
-// branch): the pod, if it exists, is on screen and touches the object, is
-// destroyed; then each active orb, upper then lower, that is on screen and
-// touches it.
-void ExplodePodOnContact_Stub(GameObject& o)
-{
-    if (PodRecord.state != PodNone && IsOnScreen(PodRecord) && ObjectsCollide(PodRecord, o)) {
-        Modules.destroyPod();
-    }
-    for (Pad& pad : Pads) {
-        if (pad.active && IsOnScreen(pad) && ObjectsCollide(pad, o)) {
-            Modules.destroyPad(pad);
-        }
-    }
-}
-
-} // namespace
+#include "pod/pod.h"
 
 DiveStep KamikazeMoveCore(GameObject& o, int32_t& speed, int32_t angle, const KamikazeDive& d)
 {
@@ -61,7 +42,7 @@ DiveStep KamikazeContact(GameObject& o, bool fullSpeed)
     }
     HitPlayerOnContact(o);
     if (fullSpeed) {
-        ExplodePodOnContact_Stub(o);
+        ExplodePodOnContact(o);
     }
     return DiveStep::Flying;
 }

@@ -40,10 +40,8 @@ DiveStep KamikazeMove(GameObject& object, Speed& speed, int32_t angle, const Kam
 }
 
 // Off the screen it is removed (OffScreen); otherwise HitPlayer on contact
-// and, at full speed, the pod and the orbs it touches explode (the pod's own
-// ExplodePodOnContact once that module is in; until then the stand-in
-// ExplodePodOnContact_Stub in kamikaze.cpp does the same through the records
-// and the module table).
+// and, at full speed, the pod and the orbs it touches explode
+// (ExplodePodOnContact).
 DiveStep KamikazeContact(GameObject& object, bool fullSpeed);
 
 // The blink of a diving kamikaze from a wave value w (-512..512): with

@@ -21,6 +21,7 @@
 #include "objects/player_records.h"
 #include "objects/work_area.h"
 #include "player/player_shots.h"
+#include "pod/pod.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,8 +131,6 @@ HitterMotion MotionOfHitter(const Drawable& hitter)
     return {kWeaponRowCount, 0, 0};
 }
 
-void PushPodOutOfObject_Stub(GameObject&) { }
-
 // ---- Bully ------------------------------------------------------------------------------------
 
 void Bully_Init(GameObject& o)
@@ -182,7 +181,7 @@ void Bully_Update(GameObject& o)
     if (MoveAgainstMap(o, 0, step) != 0) {
         w.speed = 0;
     }
-    PushPodOutOfObject_Stub(o);
+    PushPodOutOfObject(o);
     HitPlayerOnContact(o);
     AnimateBully(o, w, t);
 

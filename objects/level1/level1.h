@@ -271,10 +271,6 @@ bool BullyBackshot_Soak(GameObject& o);
 // dissolving: colour B is colour A's RGB in full.
 void BullyBackshot_Pulse(GameObject& o, bool dissolving);
 
-// Stands in for the pod's push out of solid objects until the pod module
-// lands; does nothing.
-void PushPodOutOfObject_Stub(GameObject& object);
-
 void InstallBully();
 
 // ---- the Stosskanister (stosskanister.cpp) -----------------------------------------------------

@@ -31,6 +31,8 @@ void InstallPlayerModules(GameModules& m)
     m.addToSoakMeter.fn = AddToSoakMeter;
     m.addScore.fn = AddScore;
     m.hitPlayer.fn = HitPlayer;
+    // The debug key "kill the ship": a fatal hit under the same conditions.
+    m.killShip.fn = [] { HitPlayer(); };
     m.collectPowerUp.fn = [](int kind) { CollectPowerUp(static_cast<uint8_t>(kind)); };
     m.playCheckpointSfx.fn = [](int32_t x) { PlayCheckpointSfx(static_cast<uint16_t>(x)); };
     m.spawnPlayerShot.fn = SpawnPlayerShot;

@@ -4,7 +4,9 @@
 
 #include "levelrun/call_trace.h"
 #include "levelrun/player_tweak.h"
-#include "pod_stubs.h"
+#include "objects/player_records.h"
+#include "pod/pads.h"
+#include "pod/pod.h"
 #include "sound/sfx.h"
 
 namespace {
@@ -109,7 +111,7 @@ void CollectPowerUp(uint8_t kind)
         p.podLevel = static_cast<uint8_t>(std::min(p.podLevel + 1, 3));
         if (PodRecord.state == PodNone) {
             TraceCall("BringInPod");
-            BringInPod_Stub();
+            BringInPod(PodRecord);
         }
         p.mainWeapon = static_cast<uint8_t>(kind - 1);
         PlayShipSfx(SfxPowerUp);
@@ -118,12 +120,12 @@ void CollectPowerUp(uint8_t kind)
     case 5:
         if (!p.upperPadOwned) {
             TraceCall("PlacePad(upper)");
-            PlacePad_Stub(0);
+            PlacePad(Pads[0]);
             p.upperPadOwned = 1;
         }
         if (!p.lowerPadOwned) {
             TraceCall("PlacePad(lower)");
-            PlacePad_Stub(1);
+            PlacePad(Pads[1]);
             p.lowerPadOwned = 1;
         }
         PlayShipSfx(SfxPowerUp);

@@ -28,7 +28,10 @@
 #include "objects/objects.h"
 #include "player_score.h"
 #include "player_shots.h"
-#include "pod_stubs.h"
+#include "pod/pads.h"
+#include "pod/pod.h"
+#include "pod/soak.h"
+#include "trails/trails.h"
 #include "sound/sfx.h"
 
 namespace {
@@ -154,11 +157,11 @@ void DockPod(const Player& p)
         Matches(front[0], podX + 7, podY + 28, span) || Matches(front[1], podX + 7, podY + 28, span);
     if (backMatch) {
         TraceCall("AttachPod(back)");
-        AttachPod_Stub(false);
+        AttachPod(false);
     }
     if (frontMatch) {
         TraceCall("AttachPod(front)");
-        AttachPod_Stub(true);
+        AttachPod(true);
     }
 }
 
@@ -298,12 +301,13 @@ void InitPlayer(int32_t start)
     }
     p.x = fx::FromPixels(x);
     p.y = fx::FromPixels(y);
-    // The histories start full of the start position, so that what reads
-    // them (the orbs, the pod's return) never sees a previous life.
+    // The histories start full of the start position and the scroll the
+    // level is reset to (the level run resets it after this), so that what
+    // reads them (the orbs, the pod's return) never sees a previous life.
     for (int i = 0; i < kShipHistory; ++i) {
         p.xHistory[i] = p.x;
         p.yHistory[i] = p.y;
-        p.scrollHistory[i] = ActiveLevel.scrollXFine;
+        p.scrollHistory[i] = fx::FromPixels(start);
     }
     // 4. the draw lists, 5. the charge effect
     AddToDrawLists(p, false);
@@ -323,12 +327,8 @@ void UpdatePlayer()
     }
     // 2..5. charge sound, soaking
     UpdateChargeSfx();
-    SoakStep_Stub();
-    if (PodExists()) {
-        p.soakPointX = Px(PodRecord.x) + PodRecord.width / 2;
-        p.soakPointY = Px(PodRecord.y) + PodRecord.height / 2;
-    }
-    SoakLook_Stub();
+    SoakStep();
+    SoakLook();
     // 6. histories
     std::copy(p.xHistory + 1, p.xHistory + kShipHistory, p.xHistory);
     std::copy(p.yHistory + 1, p.yHistory + kShipHistory, p.yHistory);
@@ -354,7 +354,7 @@ void UpdatePlayer()
         p.chargeBlinkPhase = 0;
     }
     // 11. soak blink
-    SoakBlink_Stub();
+    SoakBlink();
 }
 
 void FlyPlayerIn()
@@ -381,7 +381,7 @@ void ControlPlayer()
     // 3. the soak switch
     if (PodExists() && IsOnScreen(PodRecord) && p.soakMeter > 0 && !p.soaking && (pressed & kSoakEdges)) {
         TraceCall("SwitchSoakOn");
-        SwitchSoakOn_Stub();
+        SoakSwitch(true);
     }
     // 4. steering
     const int32_t s = ShipSpeed();
@@ -467,10 +467,10 @@ void ControlPlayer()
     if (pressed & ButtonS) {
         if (PodRecord.state == PodReturnRight || PodRecord.state == PodReturnLeft) {
             TraceCall("StopPodRecall");
-            StopPodRecall_Stub();
+            StopPodRecall();
         } else if (PodRecord.state == PodAttachedFront || PodRecord.state == PodAttachedBack) {
             TraceCall("FirePod");
-            FirePod_Stub();
+            FirePod();
         }
     }
     // 12. docking
@@ -478,11 +478,11 @@ void ControlPlayer()
     // 13. trail salvos
     if (bounceSalvo) {
         TraceCall("FireTrailWeapon(bounce)");
-        FireTrailWeapon_Stub(false);
+        FireTrailWeapon(0);
     }
     if (xraySalvo) {
         TraceCall("FireTrailWeapon(xray)");
-        FireTrailWeapon_Stub(true);
+        FireTrailWeapon(1);
     }
     // 14. the hypershot burst
     if (p.hypershotLeft > 0) {

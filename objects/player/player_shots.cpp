@@ -18,6 +18,7 @@
 #include "math/fixed.h"
 #include "objects/callback_ids.h"
 #include "objects/objects.h"
+#include "trails/trails.h"
 
 namespace {
 
@@ -516,20 +517,20 @@ const WeaponType kWeaponTable[kWeaponRowCount] = {
     {"beam", kWeaponBeam, 1, Beam_Init, Beam_Update},
     {"hyperbeam", kWeaponBeam, 0, Hyperbeam_Init, Hyperbeam_Update},
     {"hyperbeam", kWeaponBeam, 1, Hyperbeam_Init, Hyperbeam_Update},
-    {"bounce", kWeaponBounce, 0, nullptr, nullptr},
-    {"bounce", kWeaponBounce, 0, nullptr, nullptr},
-    {"bounce", kWeaponBounce, 0, nullptr, nullptr},
-    {"bounce", kWeaponBounce, 0, nullptr, nullptr},
-    {"bounce", kWeaponBounce, 0, nullptr, nullptr},
-    {"bounce", kWeaponBounce, 0, nullptr, nullptr},
-    {"bouncefunk", kWeaponSparkle, 0, nullptr, nullptr},
-    {"xray_up", kWeaponXray, 0, nullptr, nullptr},
-    {"xray_up", kWeaponXray, 0, nullptr, nullptr},
-    {"xray_up", kWeaponXray, 0, nullptr, nullptr},
-    {"xray_up", kWeaponXray, 0, nullptr, nullptr},
-    {"xray_up", kWeaponXray, 0, nullptr, nullptr},
-    {"xray_up", kWeaponXray, 0, nullptr, nullptr},
-    {"bouncefunk", kWeaponSparkle, 0, nullptr, nullptr},
+    {"bounce", kWeaponBounce, 0, Bounce_Init, Bounce_Update},
+    {"bounce", kWeaponBounce, 0, BounceTrail_Init, BounceTrail_Update},
+    {"bounce", kWeaponBounce, 0, Bounce_Init, Bounce_Update},
+    {"bounce", kWeaponBounce, 0, BounceTrail_Init, BounceTrail_Update},
+    {"bounce", kWeaponBounce, 0, Bounce_Init, Bounce_Update},
+    {"bounce", kWeaponBounce, 0, BounceTrail_Init, BounceTrail_Update},
+    {"bouncefunk", kWeaponSparkle, 0, BounceFunk_Init, BounceFunk_Update},
+    {"xray_up", kWeaponXray, 0, Xray_Init, Xray_Update},
+    {"xray_up", kWeaponXray, 0, XrayTrail_Init, XrayTrail_Update},
+    {"xray_up", kWeaponXray, 0, Xray_Init, Xray_Update},
+    {"xray_up", kWeaponXray, 0, XrayTrail_Init, XrayTrail_Update},
+    {"xray_up", kWeaponXray, 0, Xray_Init, Xray_Update},
+    {"xray_up", kWeaponXray, 0, XrayTrail_Init, XrayTrail_Update},
+    {"bouncefunk", kWeaponSparkle, 0, XrayFunk_Init, XrayFunk_Update},
     {"rocket", kWeaponShot, 0, Rocket_Init, Rocket_Update},
     {"rocket", kWeaponShot, 0, Rocket_Init, Rocket_Update},
     {"bombs", kWeaponShot, 0, Bombs_Init, Bombs_Update},
@@ -749,6 +750,7 @@ void ResetShotPool()
     Shots.updating = 0;
     Shots.passCounter = 255;
     g_passCurrent = g_passPending = nullptr;
+    ResetPathBuffers();
 }
 
 void UpdatePlayerShots()

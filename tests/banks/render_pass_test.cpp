@@ -105,7 +105,7 @@ TEST_F(StreamedTest, TheShipsFrameIsCopiedOnlyWhenItChanges)
     // No ship set up for the run: nothing to copy.
     SpriteBanks[3].frames[2].tx = 77;
     Ship = Player{};
-    PodShownFrame_Stub = 255;
+    PodRecord = Pod{}; // no pod set up: nothing of bank 4 is copied
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[2].tx, 77);
     Ship.drawA = DefaultDrawA;
@@ -121,6 +121,31 @@ TEST_F(StreamedTest, TheShipsFrameIsCopiedOnlyWhenItChanges)
     CopyStreamedFrames();
     EXPECT_EQ(SpriteBanks[3].frames[1].tx, 0);
     Ship = Player{};
+}
+
+TEST_F(StreamedTest, ThePodsFrameIsCopiedOnceItIsSetUp)
+{
+    zarn_writers::SpbBank pod = banks_test::SimpleBank(4);
+    pod.streamed = true;
+    WriteBank(3, pod);
+    WriteBank(4, pod);
+    LoadGraphicsBank(3, 3, 0);
+    LoadGraphicsBank(4, 4, 0);
+    LevelIndex = 3;
+    ResetStreamedFrameCopies();
+    ResetStreamedFrameRequests();
+    Ship = Player{};
+    PodRecord = Pod{};
+    PodRecord.drawA = DefaultDrawA;
+    PodRecord.bankSlot = 4;
+    PodRecord.frameOffset = 3;
+    SpriteBanks[4].frames[3].tx = 99;
+    CopyStreamedFrames();
+    EXPECT_EQ(SpriteBanks[4].frames[3].tx, 0);
+    SpriteBanks[4].frames[3].tx = 99; // unchanged frame: no second copy
+    CopyStreamedFrames();
+    EXPECT_EQ(SpriteBanks[4].frames[3].tx, 99);
+    PodRecord = Pod{};
 }
 
 TEST_F(StreamedTest, GripasFramesMoveTheirTwinToTheCopiedPosition)
@@ -627,6 +652,7 @@ TEST_F(ReflectionTest, Level2ReflectionTakesTheFineScrollOffBeforeTheFraction)
 } // namespace
 
 #include "objects/game_object.h"
+#include "levelrun/pod_tweak.h"
 #include "objects/player_records.h"
 #include "debug/debug_menu.h"
 
@@ -640,7 +666,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     DebugMenu.showPodSlice = 1;
     DebugMenu.showBossEnergy = 1;
     PodRecord.sliceMeter = 50;
-    PodSliceMax_Stub = 100;
+    PodTweak.slice_max = 100;
     const GameObject saved = Objects.records[0];
     Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(250);
@@ -660,7 +686,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     // held to the screen's width
     DebugMenu.showPodSlice = 1;
     DebugMenu.showBossEnergy = 1;
-    PodSliceMax_Stub = 0;
+    PodTweak.slice_max = 0;
     Objects.records[0].type = ObjType::Boss3;
     Objects.records[0].SetEnergy(1);
     BossEnergyTweak_Stub[LevelIndex % 6] = 0;
@@ -669,7 +695,7 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     const auto g = Present();
     Objects.records[0] = saved;
     DebugMenu = DebugMenuState{};
-    PodSliceMax_Stub = 100;
+    PodTweak.slice_max = 100;
     BossEnergyTweak_Stub[LevelIndex % 6] = 1000;
     EXPECT_EQ(At(g, 100, 450), 0xFF90A0B8u);
     EXPECT_EQ(At(g, 639, 450), 0xFF90A0B8u);

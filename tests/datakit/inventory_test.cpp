@@ -132,6 +132,11 @@ TEST(Inventory, InvalidEntriesAreRefusedWithTheEntryNamed)
         {"bank 12 title3 dynamic 4 shiny sprite\n  frames 1 8x8\n", "unknown flag"},
         {"bank 12 title3 dynamic 4 streamed sprite\n  frames 1 8x8\n", "streamed bank needs"},
         {"bank 12 title3 dynamic 4 - sprite\n  anim x 0 8x8\n", "frame count 0"},
+        {"bank 12 title3 dynamic 4 - sprite\n  frames 1 8x8 box=0,0,8\n", "bad box"},
+        {"bank 12 title3 dynamic 4 - sprite\n  frames 1 8x8 box=0,0,8,8,8\n", "bad box"},
+        {"bank 12 title3 dynamic 4 - sprite\n  frames 1 8x8 box=0,0,0,8\n", "bad box"},
+        {"bank 12 title3 dynamic 4 - sprite\n  frames 1 8x8 box=-1,0,8,8\n", "bad box"},
+        {"bank 12 title3 dynamic 4 - sprite\n  frames 1 8x8 box=a,0,8,8\n", "bad box"},
     };
     for (const Case& c : cases) {
         try {
@@ -157,6 +162,64 @@ TEST(Inventory, LimitsThemselvesAreAccepted)
     const auto banks = ParseInventory(text, "case");
     ASSERT_EQ(banks.size(), 1u);
     EXPECT_EQ(banks[0].FrameCount(), 360);
+}
+
+TEST(Inventory, AFramesBoxAndOffsetAreReadInEitherPresence)
+{
+    const auto banks = ParseInventory("bank 12 title3 dynamic 4 - sprite\n  anim a 2 8x8 lbl box=1,2,30,40 @3,4\n"
+                                      "  frames 1 16x16 box=0,0,5,6\n  frames 1 16x16 @-2,7\n",
+                                      "case");
+    ASSERT_EQ(banks[0].runs.size(), 3u);
+    const datakit::FrameRun& a = banks[0].runs[0];
+    EXPECT_EQ(a.label, "lbl");
+    EXPECT_EQ((std::vector<int>{a.boxX, a.boxY, a.boxW, a.boxH, a.ox, a.oy}), (std::vector<int>{1, 2, 30, 40, 3, 4}));
+    const datakit::FrameRun& b = banks[0].runs[1];
+    EXPECT_EQ((std::vector<int>{b.boxX, b.boxY, b.boxW, b.boxH, b.ox, b.oy}), (std::vector<int>{0, 0, 5, 6, 0, 0}));
+    const datakit::FrameRun& c = banks[0].runs[2];
+    EXPECT_EQ((std::vector<int>{c.boxW, c.ox, c.oy}), (std::vector<int>{0, -2, 7}));
+    // Written: the frames' and the animation's boxes as given, the default
+    // box (the inner three quarters) where none is.
+    const zarn_writers::SpbBank out = datakit::BuildBank(banks[0]);
+    ASSERT_EQ(out.hitBoxes.size(), 4u);
+    EXPECT_EQ((std::vector<int>{out.hitBoxes[1].x, out.hitBoxes[1].y, out.hitBoxes[1].w, out.hitBoxes[1].h}),
+              (std::vector<int>{1, 2, 30, 40}));
+    EXPECT_EQ((std::vector<int>{out.hitBoxes[2].x, out.hitBoxes[2].y, out.hitBoxes[2].w, out.hitBoxes[2].h}),
+              (std::vector<int>{0, 0, 5, 6}));
+    EXPECT_EQ((std::vector<int>{out.hitBoxes[3].x, out.hitBoxes[3].y, out.hitBoxes[3].w, out.hitBoxes[3].h}),
+              (std::vector<int>{2, 2, 12, 12}));
+    ASSERT_EQ(out.animations.size(), 1u);
+    EXPECT_EQ((std::vector<int>{out.animations[0].boxX, out.animations[0].boxY, out.animations[0].boxWidth,
+                                out.animations[0].boxHeight}),
+              (std::vector<int>{1, 2, 30, 40}));
+}
+
+// The pod's geometry is fixed in code: its map box (13, 23, 27 x 37) lies
+// inside its frame, and its docking span (frame height - 56) must leave the
+// ship's docking areas (ship height - 48 and - 40 high) room to meet it.
+// Its soak-field frames' boxes cover the whole pod; the bank stays one
+// 512 x 512 surface, as does the ship's.
+TEST(Inventory, ThePodBankFitsItsFixedBoxesAndOneSurface)
+{
+    const BankSpec& pod = BuiltInInventory()[4];
+    const BankSpec& ship = BuiltInInventory()[3];
+    const datakit::FrameRun* body = FindRun(pod, "pod");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->count, 90);
+    EXPECT_GE(body->width, 13 + 27);
+    EXPECT_GE(body->height, 23 + 37);
+    const datakit::FrameRun* shipRun = FindRun(ship, "player");
+    ASSERT_NE(shipRun, nullptr);
+    const int span = body->height - 56;
+    EXPECT_GT(span + (shipRun->height - 40), 8) << "docking window";
+    ASSERT_EQ(pod.runs.size(), 2u);
+    const datakit::FrameRun& soak = pod.runs[1];
+    EXPECT_EQ(soak.count, 90);
+    EXPECT_EQ((std::vector<int>{soak.boxX, soak.boxY, soak.boxW, soak.boxH}),
+              (std::vector<int>{0, 0, body->width, body->height}));
+    for (const BankSpec* b : {&pod, &ship}) {
+        const datakit::BankLayout l = datakit::LayOutBank(*b);
+        EXPECT_LE(uint64_t(l.width) * l.height, 512u * 512u) << b->name;
+    }
 }
 
 TEST(Inventory, FramesThatDoNotFitAnImageAreRefused)

@@ -125,8 +125,14 @@ void PaintPod(Canvas& c, int i, bool soak)
     const int level = i / 30;
     const uint32_t body = level == 0 ? Rgb(240, 140, 30) : level == 1 ? Rgb(60, 220, 120) : Rgb(220, 60, 220);
     if (soak) {
-        c.Disc(w / 2, h / 2, w / 2 - 2, Rgb(40, 255, 160, 90), Rgb(160, 255, 220));
-        Spokes(c, w / 2, h / 2, w / 2 - 4, i * 2 * kPi / 30, 6, Rgb(200, 255, 230, 200));
+        // Never drawn (only the hit boxes of these frames are read): a
+        // small green tile with the frame's number in its lit pixels.
+        c.Fill(Rgb(40, 255, 160, 90));
+        for (int b = 0; b < 7 && b < w * h; ++b) {
+            if ((i + 1) & (1 << b)) {
+                c.Plot(b % w, b / w, Rgb(200, 255, 230));
+            }
+        }
         return;
     }
     c.Disc(w / 2, h / 2, w / 3, body, Rgb(255, 255, 220));
@@ -136,6 +142,51 @@ void PaintPod(Canvas& c, int i, bool soak)
         c.Disc(w / 2 + static_cast<int>(std::cos(a) * w * 0.42), h / 2 - static_cast<int>(std::sin(a) * h * 0.42), 3,
                Rgb(255, 255, 120), Rgb(120, 60, 0));
     }
+}
+
+// The bounce: a lime diamond with a streak behind it along its diagonal
+// (frame bit 0: up-right or down-right; the next frames are the same for
+// the higher weapon levels, a little larger).
+void PaintBounce(Canvas& c, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    const int r = std::min(w, h) / 2 - 3 + (i / 2) % 3;
+    const bool up = (i & 1) != 0;
+    c.Line(w / 2, h / 2, 1, up ? h - 2 : 1, Rgb(200, 255, 120, 160));
+    const int d[] = {w / 2, h / 2 - r, w / 2 + r, h / 2, w / 2, h / 2 + r, w / 2 - r, h / 2};
+    c.Polygon(d, 4, Rgb(190, 255, 60), Rgb(255, 255, 255));
+}
+
+// The X-ray: a violet dart; frames 0 and 1 point along the two diagonals
+// of the bounce phase, frames 2..50 turn through a whole circle for the
+// steering curve.
+void PaintXray(Canvas& c, int i, bool lower)
+{
+    const int w = c.Width(), h = c.Height();
+    double a;
+    if (i < 2) {
+        a = (i == 0) == lower ? -kPi / 4 : kPi / 4;
+    } else {
+        a = (i - 2) * 2 * kPi / 48 + kPi / 4;
+    }
+    const int cx = w / 2, cy = h / 2;
+    const int len = std::min(w, h) / 2 - 1;
+    const int tx = cx + static_cast<int>(std::lround(std::cos(a) * len));
+    const int ty = cy - static_cast<int>(std::lround(std::sin(a) * len));
+    const int bx = cx - static_cast<int>(std::lround(std::cos(a) * len));
+    const int by = cy + static_cast<int>(std::lround(std::sin(a) * len));
+    c.Line(bx, by, cx, cy, Rgb(160, 80, 255, 150));
+    c.Disc(tx, ty, 3, Rgb(230, 190, 255), Rgb(120, 40, 220));
+    c.Line(cx, cy, tx, ty, Rgb(255, 255, 255));
+}
+
+// The trail weapons' sparkle: a white four-pointed star that turns (frames
+// 0..9 the bounce's and the lower X-ray's, 10..19 the upper X-ray's, tinted).
+void PaintSparkle(Canvas& c, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    const uint32_t tint = i < 10 ? Rgb(255, 255, 200) : Rgb(230, 200, 255);
+    RegularPolygon(c, w / 2, h / 2, std::min(w, h) / 2 - 1, 8, (i % 10) * kPi / 20, tint, Rgb(255, 255, 255), 0.35);
 }
 
 void PaintExplosion(Canvas& c, int i, int n, uint32_t hue)
@@ -625,6 +676,9 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
     if (a == "explo" || a == "explo_mid" || a == "hit") { PaintBlast(c, i, run.count, a == "hit"); return; }
     if (a == "aufladung") { PaintExplosion(c, i, run.count, hash); Label(c, a, Rgb(255, 255, 255)); return; }
     if (a == "star") { PaintStar(c, i, run.count, false); return; }
+    if (a == "bounce") { PaintBounce(c, i); return; }
+    if (a == "xray_up" || a == "xray_down") { PaintXray(c, i, a == "xray_down"); return; }
+    if (a == "bouncefunk") { PaintSparkle(c, i); return; }
     if (a == "particles") { PaintParticle(c, i); return; }
     if (a == "beam_auflad") {
         // The charge particles: four sizes of a white-violet spark.
@@ -632,11 +686,11 @@ void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int
         c.Disc(c.Width() / 2, c.Height() / 2, r, Rgb(230, 190, 255), Rgb(255, 255, 255));
         return;
     }
-    if (a == "bouncefunk" || a == "funken" || a == "funkel") {
+    if (a == "funken" || a == "funkel") {
         c.Disc(c.Width() / 2, c.Height() / 2, std::max(1, c.Width() / 2 - (i % 4)), HueColour(hash + i * 30, 255), Rgb(255, 255, 255));
         return;
     }
-    if (a == "schuss" || a == "hypershot" || a == "beam" || a == "hyperbeam" || a == "xray_up" || a == "xray_down" || a == "rocket" || a == "bombs" ||
+    if (a == "schuss" || a == "hypershot" || a == "beam" || a == "hyperbeam" || a == "rocket" || a == "bombs" ||
         a == "laserbeam" || a == "lasorlaser" || a == "dstrahl" || a == "b4laser") {
         PaintShot(c, a, i, hash);
         return;
@@ -808,10 +862,10 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             AnimationSize(bank, run, aw, ah);
             a.width = static_cast<uint16_t>(aw);
             a.height = static_cast<uint16_t>(ah);
-            a.boxX = static_cast<uint16_t>(run.width / 8);
-            a.boxY = static_cast<uint16_t>(run.height / 8);
-            a.boxWidth = static_cast<uint16_t>(std::max(1, run.width - 2 * (run.width / 8)));
-            a.boxHeight = static_cast<uint16_t>(std::max(1, run.height - 2 * (run.height / 8)));
+            a.boxX = static_cast<uint16_t>(run.boxW ? run.boxX : run.width / 8);
+            a.boxY = static_cast<uint16_t>(run.boxW ? run.boxY : run.height / 8);
+            a.boxWidth = static_cast<uint16_t>(run.boxW ? run.boxW : std::max(1, run.width - 2 * (run.width / 8)));
+            a.boxHeight = static_cast<uint16_t>(run.boxW ? run.boxH : std::max(1, run.height - 2 * (run.height / 8)));
             out.animations.push_back(a);
         }
         for (int i = 0; i < run.count; ++i, ++f) {
@@ -825,11 +879,16 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             fr.oy = static_cast<int16_t>(run.oy);
             fr.firstHitBox = static_cast<uint16_t>(out.hitBoxes.size());
             fr.hitBoxCount = 1;
-            const int bx = IsBoss1Bank(bank) ? run.ox : 0; // under the picture
-            const int by = IsBoss1Bank(bank) ? run.oy : 0;
-            out.hitBoxes.push_back({static_cast<uint16_t>(bx + p.w / 8), static_cast<uint16_t>(by + p.h / 8),
-                                    static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
-                                    static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
+            if (run.boxW) {
+                out.hitBoxes.push_back({static_cast<uint16_t>(run.boxX), static_cast<uint16_t>(run.boxY),
+                                        static_cast<uint16_t>(run.boxW), static_cast<uint16_t>(run.boxH)});
+            } else {
+                const int bx = IsBoss1Bank(bank) ? run.ox : 0; // under the picture
+                const int by = IsBoss1Bank(bank) ? run.oy : 0;
+                out.hitBoxes.push_back({static_cast<uint16_t>(bx + p.w / 8), static_cast<uint16_t>(by + p.h / 8),
+                                        static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
+                                        static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
+            }
             if (bank.art == "background") {
                 int top = 0, rows = 0;
                 OpaqueRows(img, p, top, rows);

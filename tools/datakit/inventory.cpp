@@ -214,6 +214,24 @@ std::vector<BankSpec> ParseInventory(std::string_view text, const char* sourceNa
                 }
                 w.pop_back();
             }
+            // Before it, an optional "box=x,y,w,h": the frames' hit box.
+            if (w.size() > need && w.back().rfind("box=", 0) == 0) {
+                std::stringstream parts(w.back().substr(4));
+                std::string part;
+                int* fields[4] = {&run.boxX, &run.boxY, &run.boxW, &run.boxH};
+                int n = 0;
+                while (std::getline(parts, part, ',')) {
+                    if (n >= 4 || !ToInt(part, *fields[n])) {
+                        n = 5;
+                        break;
+                    }
+                    ++n;
+                }
+                if (n != 4 || run.boxX < 0 || run.boxY < 0 || run.boxW <= 0 || run.boxH <= 0) {
+                    Fail(sourceName, lineNo, EntryName(b), "bad box in " + w[0] + " line");
+                }
+                w.pop_back();
+            }
             if (w.size() < need || w.size() > need + 1) {
                 Fail(sourceName, lineNo, EntryName(b), "bad " + w[0] + " line");
             }

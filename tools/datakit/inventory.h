@@ -20,6 +20,10 @@ struct FrameRun {
     std::string label;     // written small on the frames (type name or purpose)
     int ox = 0;            // the frames' draw offset ("@x,y" on the line)
     int oy = 0;
+    // The frames' hit box ("box=x,y,w,h" on the line; w 0: the inner three
+    // quarters of the frame). It may reach past a small frame: the soak
+    // field's frames are never drawn, only their boxes are read.
+    int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
 };
 
 struct BankSpec {

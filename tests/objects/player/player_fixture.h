@@ -121,7 +121,14 @@ inline zarn_writers::SpbBank ShotBank()
                      {"rocket", 8, 48, 20, 0xFF84},
                      {"bombs", 2, 30, 36, 0xF4F4},
                      {"beam_auflad", 4, 8, 8, 0xFFCF},
-                     {"bullet", 8, 16, 16}});
+                     {"bullet", 8, 16, 16},
+                     // The protector orbs and the trail weapons.
+                     {"protec_up", 8, 32, 32, 0xF4CF},
+                     {"protec_down", 8, 32, 32, 0xF4FC},
+                     {"bounce", 8, 16, 16, 0xFFF4},
+                     {"bouncefunk", 20, 16, 16, 0xFFFF},
+                     {"xray_up", 51, 16, 32, 0xF4FF},
+                     {"xray_down", 51, 16, 32, 0xF8FF}});
 }
 inline zarn_writers::SpbBank ExplosionBank()
 {
@@ -134,16 +141,24 @@ inline zarn_writers::SpbBank ShipBank()
     b.streamed = true;
     return b;
 }
+// The pod's bank is streamed too: 90 frames of the pod, then the 90 frames
+// whose hit boxes form its soak field.
+inline zarn_writers::SpbBank PodBank()
+{
+    zarn_writers::SpbBank b = MakeBank({{"pod", 180, 42, 62, 0xFFA4}});
+    b.streamed = true;
+    return b;
+}
 
 // The permanent banks of start-up, with the player side's animations in
-// slots 0, 2 and 3.
+// slots 0, 2, 3 and 4.
 inline void LoadPlayerBanks()
 {
     LoadBank(0, BankId::standard, ShotBank(), 0);
     spine_banks::LoadFixtureBank(1, BankId::standard2, 0);
     LoadBank(2, BankId::explosions, ExplosionBank(), 0);
     LoadBank(3, BankId::player, ShipBank(), 0);
-    spine_banks::LoadFixtureBank(4, BankId::pod, 0);
+    LoadBank(4, BankId::pod, PodBank(), 0);
     const int32_t ids[4] = {BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font};
     for (int i = 0; i < 4; ++i) {
         spine_banks::LoadFixtureBank(7 + i, ids[i], 1);
