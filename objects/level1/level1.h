@@ -219,3 +219,76 @@ void RotatecannonKugel_Place(GameObject& o);
 bool RotatecannonKugel_Hit(GameObject& o, Drawable& hitter, int32_t damage);
 
 void InstallHeavyEnemies();
+
+// ---- the Bully and its back shot (bully.cpp) ---------------------------------------------------
+
+// What the Bully's and the canister's hit handlers need to know of a hitter:
+// its weapon row and its velocity. The pod is row 27; a hitter that is no
+// player shot and not the pod (a stand-in) has no row (kind 0) and no velocity.
+struct HitterMotion {
+    int row;
+    int32_t dx;
+    int32_t dy;
+};
+HitterMotion MotionOfHitter(const Drawable& hitter);
+
+struct BullyWork {
+    uint8_t levelSix;       // the level-6 groups (chosen when LevelIndex is not 0)
+    uint8_t chargeCounter;  // back-shot charge, up to charge_time
+    uint8_t hitFromBehind;  // cleared at the start of every update
+    uint8_t releasePowerUps; // killed from behind: power-ups on the first death step
+    int16_t speed;          // vertical, 1/512 px per step
+    int16_t animAccumulator;
+};
+
+// Head (p1 = 0) and links (p1 = 1..4) alike. The head refers to its links
+// through its part slots 0..3; a link refers to the object in front of it
+// in the update list through its part slot 0 and to the head as its owner.
+struct BullyBackshotWork {
+    uint8_t levelSix;
+    uint8_t age;        // head only, saturating at 20
+    uint8_t dissolving; // head only
+    uint8_t spare;
+    int16_t speed;      // head only, horizontal
+    uint16_t phase;     // colour phase
+    int16_t lastX;      // the position of the last update, px
+    int16_t lastY;
+};
+
+constexpr int kBullyBackshotLinks = 4;
+
+void Bully_Init(GameObject& o);
+void Bully_Update(GameObject& o);
+bool Bully_Hit(GameObject& o, Drawable& hitter, int32_t damage);
+// Whether a hit by the hitter counts as coming from behind the Bully.
+bool Bully_HitFromBehind(const GameObject& o, const Drawable& hitter);
+void BullyBackshot_Init(GameObject& o);
+void BullyBackshot_Update(GameObject& o);
+void BullyBackshot_UpdateDissolve(GameObject& o);
+void BullyBackshot_StartDissolve(GameObject& head);
+bool BullyBackshot_Soak(GameObject& o);
+// Colour A (alpha kept) and colour B of a back-shot record at its phase;
+// dissolving: colour B is colour A's RGB in full.
+void BullyBackshot_Pulse(GameObject& o, bool dissolving);
+
+// Stands in for the pod's push out of solid objects until the pod module
+// lands; does nothing.
+void PushPodOutOfObject_Stub(GameObject& object);
+
+void InstallBully();
+
+// ---- the Stosskanister (stosskanister.cpp) -----------------------------------------------------
+
+struct StosskanisterWork {
+    uint8_t levelSix; // type 138: the level-6 group
+    uint8_t spare;
+    int16_t restY;    // px: the line it bobs about, and its push and map tests
+    uint16_t bobPhase;
+    int16_t pushSpeed; // to the right, 1/512 px per step
+};
+
+void Stosskanister_Init(GameObject& o);
+void Stosskanister_Update(GameObject& o);
+bool Stosskanister_Hit(GameObject& o, Drawable& hitter, int32_t damage);
+
+void InstallStosskanister();

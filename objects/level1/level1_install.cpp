@@ -6,4 +6,6 @@ void InstallLevel1Objects(GameModules&)
     InstallGroundEnemies();
     InstallLevel1Scenery();
     InstallHeavyEnemies();
+    InstallBully();
+    InstallStosskanister();
 }

@@ -133,6 +133,18 @@ Terrain MakeTerrain(const LevelPlan& plan)
     return t;
 }
 
+// Placements some types need beyond a spot. The canisters stand still in
+// the level, so they keep below the rows where the ship enters and waits;
+// the Bully's two copies take energy rows 0 and 1.
+void AdjustPlacement(const char* name, int copy, zarn_writers::PlacementSpec& p)
+{
+    if (std::strcmp(name, "Stosskanister") == 0 || std::strcmp(name, "Stosskanister_L6") == 0) {
+        p.y = copy == 0 ? 300 : 360;
+    } else if (std::strcmp(name, "Bully") == 0) {
+        p.params = {static_cast<uint8_t>(copy)};
+    }
+}
+
 } // namespace
 
 const LevelPlan& PlanOfLevel(int index)
@@ -221,6 +233,7 @@ zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
             const uint32_t h = Hash(row.name, 31u * (k + 1));
             p.x = boss ? sectionEnd(s) - 200 : a + static_cast<int>((int64_t(e - a) * ((n * 7919) % 997)) / 997);
             p.y = boss ? 180 : 120 + static_cast<int>(h % 220);
+            AdjustPlacement(row.name, k, p);
             if (std::strcmp(row.name, "Boss1") == 0) {
                 // Boss 1 (494 px wide) ends at the level's end and fills the
                 // screen's height from its top: its muzzles lie at fixed heights.
