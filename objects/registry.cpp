@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include "beams/enemy_beams.h"
+#include "bosses/boss1.h"
 #include "bosses/boss_framework.h"
 #include "bullets/enemy_bullets.h"
 #include "common/common_objects.h"
@@ -21,6 +22,7 @@ void InstallGameObjects(GameModules& modules)
     InstallEnemyBullets(modules);
     InstallEnemyBeams(modules);
     InstallBossFramework(modules);
+    InstallBoss1(modules);
     InstallLevel1Objects(modules);
     // The player side: ship, shots, charge effect, score.
     InstallPlayerModules(modules);

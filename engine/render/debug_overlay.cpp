@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "objects/object_type_ids.h"
 #include <cstdio>
+#include <cstring>
 
 #include "debug/debug_menu.h"
 #include "level/level.h"
@@ -16,6 +17,7 @@
 #include "modules/game_modules.h"
 #include "objects/player_records.h"
 #include "startup/main_flow.h"
+#include "tweak/tweak_registry.h"
 #include "vantrel_qvd.h"
 
 namespace {
@@ -113,6 +115,33 @@ int32_t BarWidth(int64_t value, int64_t full)
     return int32_t(std::clamp<int64_t>(SafeDiv64(value * 640, full), 0, 640));
 }
 
+// The start energy of the level's boss: the `energy` key of its group
+// (enemies_l<n>.boss<n>) once a module has registered the group, else the
+// stand-in value.
+int32_t BossStartEnergy(int level)
+{
+    char parent[16];
+    char group[8];
+    std::snprintf(parent, sizeof parent, "enemies_l%d", level + 1);
+    std::snprintf(group, sizeof group, "boss%d", level + 1);
+    for (const TweakEntry& p : TweakFileRoot(TweakFileLevel1 + level)) {
+        if (p.type != TweakType::Group || std::strcmp(p.name, parent) != 0) {
+            continue;
+        }
+        for (const TweakEntry& g : p.Children()) {
+            if (g.type != TweakType::Group || std::strcmp(g.name, group) != 0) {
+                continue;
+            }
+            for (const TweakEntry& k : g.Children()) {
+                if (k.type == TweakType::Int && std::strcmp(k.name, "energy") == 0 && k.var) {
+                    return *static_cast<const int32_t*>(k.var);
+                }
+            }
+        }
+    }
+    return BossEnergyTweak_Stub[level];
+}
+
 GameObject* FirstBoss()
 {
     for (GameObject& o : Objects.records) {
@@ -148,7 +177,7 @@ void DebugOverlay()
         QVD_SetZ(g_z);
     }
     if (f.showBossEnergy) {
-        const int32_t full = BossEnergyTweak_Stub[LevelIndex % 6];
+        const int32_t full = BossStartEnergy(LevelIndex % 6);
         if (GameObject* boss = FirstBoss()) {
             QVD_DrawRect(QVGR::Rect{0, 460, 640, 20}, kBlack);
             Step(2);

@@ -171,7 +171,7 @@ void DrawLevelBackgroundFx()
     switch (LevelIndex) {
     case 0: {
         const uint32_t a = BrightnessColour();
-        const int32_t knob = int32_t((uint32_t(KnubbelBrightness) * uint32_t(tw.knubbel_helligkeit)) >> 8) & 255;
+        const int32_t knob = int32_t((uint32_t(KnubbelBrightness) * uint32_t(KnubbelHelligkeit)) >> 8) & 255;
         const uint32_t add = Grey((knob * b) >> 8);
         ActiveLevel.layers[1].colourA = a; // level 1 keeps the "bg1b" colours in layer 1
         ActiveLevel.layers[1].colourB = add;
@@ -251,7 +251,7 @@ void DrawLevelForegroundFx()
         const int64_t inner = (int64_t(LevelTweak.bg_speed2[0]) * speed >> 9) + LevelTweak.bg_speed2_self[0];
         const int32_t x0 = int32_t((inner * SafeDiv(1413120, speed)) >> 9) + 24 - (BgOffset[2] >> 9);
         const uint32_t a = BrightnessColour();
-        const int32_t knob = int32_t((uint32_t(KnubbelBrightness) * uint32_t(tw.knubbel_helligkeit)) >> 8) & 255;
+        const int32_t knob = int32_t((uint32_t(KnubbelBrightness) * uint32_t(KnubbelHelligkeit)) >> 8) & 255;
         const uint32_t add = Grey(knob);
         UseBankOpaque(&SpriteBanks[6]);
         QVD_SetZ(8208);

@@ -18,6 +18,7 @@ uint8_t RotatecannonFrame = 255;
 uint8_t GripasFrame = 255;
 uint8_t Boss5HCFrame = 255;
 uint16_t KnubbelBrightness = 0;
+int32_t KnubbelHelligkeit = 128;
 
 namespace {
 
@@ -229,6 +230,7 @@ void ResetStreamedFrameRequests()
     RotatecannonFrame = 255;
     GripasFrame = 255;
     Boss5HCFrame = 255;
+    KnubbelBrightness = 0; // no brightening left over from a boss fight
 }
 
 void ResetStreamedFrameCopies()

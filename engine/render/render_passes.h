@@ -13,6 +13,9 @@ extern uint8_t GripasFrame;
 extern uint8_t Boss5HCFrame;
 // Brightness of the first boss's knobs, 0..256 (set by the boss).
 extern uint16_t KnubbelBrightness;
+// How much of that brightness the level-1 background takes (256 = all): the
+// key boss1_taktik_zangen.knubbel_helligkeit, registered by Boss 1's module.
+extern int32_t KnubbelHelligkeit;
 
 void DrawBackgroundPass();
 void DrawForegroundPass();

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-// Boss energy tweak of the level (enemies_l1.boss1.energy .. enemies_l6.boss6.energy).
+// Boss energy of the level while its group (enemies_l1.boss1 .. enemies_l6.boss6)
+// is not registered; the debug overlay reads the registered `energy` key.
 extern int32_t BossEnergyTweak_Stub[6];
 
 // Tuning keys of the effects that their tweak groups do not hold yet
-// (groups level2, level3, level5, boss1_taktik_zangen). The values are the
-// data kit's placeholders; each moves into its group's variables.
+// (groups level2, level3, level5). The values are the data kit's
+// placeholders; each moves into its group's variables.
 struct RenderTweak_Stub {
-    int32_t knubbel_helligkeit = 256;        // boss1_taktik_zangen
     uint32_t wolken_color = 0x408090A0u;     // level2 (light clouds: the bands show through)
     uint32_t wolken_color_2 = 0x40607080u;
     uint32_t bg_color = 0xFF406080u;

@@ -1,5 +1,7 @@
 #include "bosses/boss_tweak.h"
 
+#include "bosses/boss1_tweak.h"
+
 #include "tweak/tweak_registry.h"
 
 BossTweakVars BossTweak[6];
@@ -14,7 +16,8 @@ namespace {
         TwTime("music_start_time", v.music_start_time, dMusic), TwTime("alarm_sfx_time", v.alarm_sfx_time, 50), \
         TwTime("fanfare_start_time", v.fanfare_start_time, 40)
 
-constexpr TweakEntry kBoss1[] = {BOSS_ENTRIES(BossTweak[0], 4500, 50, "explode_time", 200, 40, 100000)};
+constexpr TweakEntry kBoss1[] = {BOSS_ENTRIES(BossTweak[0], 4500, 50, "explode_time", 200, 40, 100000),
+                                 BOSS1_OWN_ENTRIES};
 constexpr TweakEntry kBoss2[] = {BOSS_ENTRIES(BossTweak[1], 5500, 50, "exploding_time", 350, 70, 200000)};
 constexpr TweakEntry kBoss3[] = {BOSS_ENTRIES(BossTweak[2], 3500, 50, "exploding_time", 150, 70, 300000)};
 constexpr TweakEntry kBoss4[] = {BOSS_ENTRIES(BossTweak[3], 3500, 25, "exploding_time", 100, 70, 400000)};

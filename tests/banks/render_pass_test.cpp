@@ -18,6 +18,7 @@
 #include "objects/player_records.h"
 #include "render/stubs_render.h"
 #include "save/options.h"
+#include "tweak/tweak_registry.h"
 
 namespace {
 
@@ -700,6 +701,32 @@ TEST_F(DebugOverlayTest, PodSliceAndBossEnergyBars)
     EXPECT_EQ(At(g, 639, 450), 0xFF90A0B8u);
     EXPECT_EQ(At(g, 100, 470), 0xFFFFFF00u);
     EXPECT_EQ(At(g, 639, 470), 0xFFFFFF00u);
+}
+
+// Once the level's boss group is registered, the bar is measured against
+// its energy key instead of the stand-in.
+int32_t Boss2EnergyKey = 2000;
+constexpr TweakEntry kBoss2Energy[] = {TwInt("energy", Boss2EnergyKey, 5500)};
+
+TEST_F(DebugOverlayTest, BossEnergyBarReadsTheRegisteredEnergyKey)
+{
+    ASSERT_TRUE(RegisterTweakGroup(TweakGroupDef{"enemies_l2.boss2", kBoss2Energy}));
+    const int savedLevel = LevelIndex;
+    LevelIndex = 1;
+    BossEnergyTweak_Stub[1] = 1000;
+    DebugMenu = DebugMenuState{};
+    DebugMenu.showBossEnergy = 1;
+    const GameObject saved = Objects.records[0];
+    Objects.records[0].type = ObjType::Boss3;
+    Objects.records[0].SetEnergy(250);
+    BeginFrame(0xFF808080u);
+    DebugOverlay();
+    const auto f = Present();
+    Objects.records[0] = saved;
+    DebugMenu = DebugMenuState{};
+    LevelIndex = savedLevel;
+    EXPECT_EQ(At(f, 79, 470), 0xFFFFFF00u); // 250 of 2000 = 80 px
+    EXPECT_EQ(At(f, 81, 470), 0xFF000000u);
 }
 
 } // namespace

@@ -350,6 +350,9 @@ TEST_F(GoldenFrames, EachLevelsPassesAndEffects)
     // own colours would not show.
     const RenderTweak_Stub savedTweak = RenderTweakValues_Stub;
     RenderTweak_Stub& tw = RenderTweakValues_Stub;
+    // The knob brightening at its full strength, so that it shows at once.
+    const int32_t savedKnubbelHelligkeit = KnubbelHelligkeit;
+    KnubbelHelligkeit = 256;
     for (int z = 0; z < 5; ++z) {
         tw.red_color_o[z] = 0x90C03020u + 0x00081008u * uint32_t(z);
         tw.red_color_u[z] = 0x70601010u;
@@ -411,6 +414,7 @@ TEST_F(GoldenFrames, EachLevelsPassesAndEffects)
         UnloadLevel();
     }
     RenderTweakValues_Stub = savedTweak;
+    KnubbelHelligkeit = savedKnubbelHelligkeit;
     if (!allMatch) {
         std::printf("the frames as drawn now:\n%s", table.c_str());
     }

@@ -86,8 +86,10 @@ TEST_F(BanksLoad, EveryBankLoadsWithItsFramesAndAnimations)
                 const Animation* a = FindAnimation(bank, run.animation.c_str());
                 ASSERT_NE(a, nullptr) << spec.name << " " << run.animation;
                 EXPECT_EQ(a->firstFrame, frame) << spec.name << " " << run.animation;
-                EXPECT_EQ(a->width, run.width);
-                EXPECT_EQ(a->height, run.height);
+                int width = 0, height = 0;
+                datakit::AnimationSize(spec, run, width, height);
+                EXPECT_EQ(a->width, width) << spec.name << " " << run.animation;
+                EXPECT_EQ(a->height, height) << spec.name << " " << run.animation;
             }
             const BankFrame& f = bank.frames[frame];
             EXPECT_EQ(f.w, run.width) << spec.name;

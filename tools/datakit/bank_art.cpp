@@ -448,6 +448,113 @@ void PaintLayerTile(Canvas& c, const Theme& t, const std::string& theme, int i)
     Number(c, i, t.accent);
 }
 
+// ---- Boss 1 ------------------------------------------------------------------------
+//
+// Boss 1's parts are far larger than the frames the pool budget leaves them:
+// their animation records carry the parts' own sizes, the frames are small
+// pictures at fixed places in the part (the "@x,y" offsets), and a frame's
+// hit box lies under the picture.
+
+struct Boss1PartSize {
+    const char* bank;
+    const char* animation;
+    int width;
+    int height;
+};
+constexpr Boss1PartSize kBoss1PartSizes[] = {
+    {"boss1", "boss1", 494, 240}, // core and pincer halves: the core's right edge is the side pieces' right edge
+    {"boss1", "rechts", 181, 240},
+};
+
+bool IsBoss1Bank(const BankSpec& bank)
+{
+    return bank.name == "boss1" || bank.name == "boss1_b" || bank.name == "boss1_k" || bank.name == "boss1_ext";
+}
+
+void Boss1AnimationSize(const BankSpec& bank, const FrameRun& run, int& w, int& h)
+{
+    w = run.width;
+    h = run.height;
+    for (const Boss1PartSize& s : kBoss1PartSizes) {
+        if (bank.name == s.bank && run.animation == s.animation) {
+            w = s.width;
+            h = s.height;
+        }
+    }
+}
+
+// A pincer jaw closing over frames 0..29 (a wedge whose gap narrows), the
+// pincer gone at 30: a few scraps.
+void PaintBoss1Pincer(Canvas& c, int f, bool upper, uint32_t metal)
+{
+    const int w = c.Width(), h = c.Height();
+    if (f >= 30) {
+        for (int k = 0; k < 4; ++k) {
+            c.Rect(4 + 9 * k, h - 8 - 5 * (k % 2), 6, 4, Rgb(90, 80, 70));
+        }
+        c.Text(2, 2, "X", Rgb(255, 120, 60));
+        return;
+    }
+    const int reach = 6 + (h - 12) * f / 29; // how far the jaw has closed
+    const int y0 = upper ? 2 : h - 3;
+    const int y1 = upper ? std::min(h - 3, 2 + reach) : std::max(2, h - 3 - reach);
+    const int jaw[] = {2, y0, w - 3, y0, w / 2 + 4, y1, w / 2 - 4, y1};
+    c.Polygon(jaw, 4, metal, Shade(metal, 60));
+    c.Line(w / 2, y0, w / 2, y1, Rgb(255, 220, 120));
+    Number(c, f, Rgb(255, 255, 160));
+}
+
+bool PaintBoss1Frame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    const std::string& l = run.label;
+    const uint32_t metal = Rgb(120, 130, 150);
+    if (bank.name == "boss1" && (l == "Boss1" || l == "Boss1_Lower")) {
+        // The pincer halves' outlines (their hit boxes; the core draws nothing).
+        c.Frame(0, 0, w, h, Rgb(255, 80, 80, 160));
+        Number(c, i, Rgb(255, 160, 160));
+        return true;
+    }
+    if (l == "pincer_ul" || l == "pincer_mid" || l == "pincer_lr") {
+        const int f = l == "pincer_mid" ? i % 31 : i;
+        PaintBoss1Pincer(c, f, l != "pincer_lr", l == "pincer_mid" ? Shade(metal, 80) : metal);
+        return true;
+    }
+    if (l == "Boss1_Side") {
+        // Frames 0 and 1 the intact upper and lower side, 2 and 3 scorched.
+        const bool burnt = i >= 2;
+        c.Rect(0, 0, w, h, burnt ? Rgb(70, 50, 40) : Shade(metal, 110));
+        c.Frame(0, 0, w, h, Rgb(30, 30, 40));
+        for (int y = 8; y < h; y += 16) {
+            c.Line(4, y, w - 5, y, burnt ? Rgb(200, 90, 30) : Rgb(200, 210, 230));
+        }
+        c.Text(4, 4, i % 2 == 0 ? "UP" : "LO", Rgb(255, 255, 255));
+        return true;
+    }
+    if (l == "Boss1_Upper_Slave" || l == "Boss1_Ext") {
+        c.Rect(1, 1, w - 2, h - 2, Shade(metal, 70));
+        c.Disc(w / 2, h / 2, 3, i >= 61 || i == 30 ? Rgb(200, 90, 30) : Rgb(220, 230, 255), Rgb(20, 20, 30));
+        return true;
+    }
+    if (l == "Boss1_Kugel") {
+        // The ball: red core, brighter as the pincers close (frame 30: bare).
+        const int glow = std::min(i, 29) * 4;
+        c.Disc(w / 2, h / 2, w / 2 - 1, Rgb(150 + glow, 40, 40), Rgb(255, 200, 200));
+        c.Disc(w / 2 - w / 6, h / 2 - h / 6, std::max(2, w / 8), Rgb(255, 230, 230), Rgb(255, 230, 230));
+        return true;
+    }
+    if (l == "Boss1_Homingshot_Big" || l == "Boss1_Homingshot_Small") {
+        const bool head = l == "Boss1_Homingshot_Big";
+        c.Disc(w / 2, h / 2, w / 2 - 1, head ? Rgb(255, 150, 40) : Rgb(255, 200, 90, 200), Rgb(255, 255, 200));
+        if (head) {
+            const int tip[] = {2, h / 2, w / 2, h / 2 - 6, w / 2, h / 2 + 6};
+            c.Polygon(tip, 3, Rgb(255, 255, 255), Rgb(120, 60, 10));
+        }
+        return true;
+    }
+    return false;
+}
+
 // The Bully: an armoured body facing left with a tail gun on the right rear
 // (where its back shot leaves); frame 7 flies level, lower frames turn the
 // nose up (climbing), higher ones down, 4 degrees a frame.
@@ -531,6 +638,9 @@ void PaintCanister(Canvas& c)
 
 void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int frameNumber, int glyphBase)
 {
+    if (PaintBoss1Frame(c, bank, run, i)) {
+        return;
+    }
     const uint32_t hash = Hash(run.label, Hash(run.animation, 7));
     const std::string& a = run.animation;
     const Theme theme = ThemeColours(bank.theme);
@@ -657,6 +767,11 @@ void OpaqueRows(const Image& img, const FramePlace& p, int& top, int& rows)
 
 } // namespace
 
+void AnimationSize(const BankSpec& bank, const FrameRun& run, int& width, int& height)
+{
+    Boss1AnimationSize(bank, run, width, height);
+}
+
 std::vector<uint32_t> PicturePalette(bool small)
 {
     const int levels = small ? 4 : 6;
@@ -739,8 +854,10 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
             SpbAnimation a;
             a.name = run.animation;
             a.firstFrame = static_cast<uint8_t>(f);
-            a.width = static_cast<uint16_t>(run.width);
-            a.height = static_cast<uint16_t>(run.height);
+            int aw = 0, ah = 0;
+            AnimationSize(bank, run, aw, ah);
+            a.width = static_cast<uint16_t>(aw);
+            a.height = static_cast<uint16_t>(ah);
             a.boxX = static_cast<uint16_t>(run.boxW ? run.boxX : run.width / 8);
             a.boxY = static_cast<uint16_t>(run.boxW ? run.boxY : run.height / 8);
             a.boxWidth = static_cast<uint16_t>(run.boxW ? run.boxW : std::max(1, run.width - 2 * (run.width / 8)));
@@ -762,7 +879,9 @@ zarn_writers::SpbBank BuildBank(const BankSpec& bank)
                 out.hitBoxes.push_back({static_cast<uint16_t>(run.boxX), static_cast<uint16_t>(run.boxY),
                                         static_cast<uint16_t>(run.boxW), static_cast<uint16_t>(run.boxH)});
             } else {
-                out.hitBoxes.push_back({static_cast<uint16_t>(p.w / 8), static_cast<uint16_t>(p.h / 8),
+                const int bx = IsBoss1Bank(bank) ? run.ox : 0; // under the picture
+                const int by = IsBoss1Bank(bank) ? run.oy : 0;
+                out.hitBoxes.push_back({static_cast<uint16_t>(bx + p.w / 8), static_cast<uint16_t>(by + p.h / 8),
                                         static_cast<uint16_t>(std::max(1, p.w - 2 * (p.w / 8))),
                                         static_cast<uint16_t>(std::max(1, p.h - 2 * (p.h / 8)))});
             }

@@ -34,6 +34,10 @@ Image PaintBank(const BankSpec& bank, const BankLayout& layout);
 // greys. "level2" uses the 128-colour one (small).
 std::vector<uint32_t> PicturePalette(bool small);
 
+// The size an animation record gives its objects: the run's frame size,
+// except for the parts (Boss 1's) that are larger than their pictures.
+void AnimationSize(const BankSpec& bank, const FrameRun& run, int& width, int& height);
+
 // The whole bank as the writer takes it.
 zarn_writers::SpbBank BuildBank(const BankSpec& bank);
 

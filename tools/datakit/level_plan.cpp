@@ -234,6 +234,12 @@ zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
             p.x = boss ? sectionEnd(s) - 200 : a + static_cast<int>((int64_t(e - a) * ((n * 7919) % 997)) / 997);
             p.y = boss ? 180 : 120 + static_cast<int>(h % 220);
             AdjustPlacement(row.name, k, p);
+            if (std::strcmp(row.name, "Boss1") == 0) {
+                // Boss 1 (494 px wide) ends at the level's end and fills the
+                // screen's height from its top: its muzzles lie at fixed heights.
+                p.x = plan.length - 494;
+                p.y = 0;
+            }
             block.placements.push_back(p);
         }
         if (row.kind == KindScoreStar) {
