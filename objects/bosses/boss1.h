@@ -96,9 +96,8 @@ void Boss1_Ext_DrawB(Drawable& record);
 void Boss1_Side_Init(GameObject& side);
 void Boss1_Side_Update(GameObject& side);
 
-// Stops the pod's recall (a recalled pod follows the ship again). The
-// module table has no entry for it: installing Boss 1 points it at the pod
-// command the ship's control step uses (a replaceable seam for tests).
+// Stops the pod's recall (a recalled pod follows the ship again): the pod's
+// StopPodRecall, behind a pointer so that tests can record the calls.
 extern void (*Boss1StopPodRecall)();
 
 // ---- the homing shots (boss1_homing.cpp) -----------------------------------------------

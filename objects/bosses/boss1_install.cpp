@@ -8,13 +8,16 @@
 
 namespace {
 
-// Boss 1's score comes from its group; the bosses not built yet keep the
-// built-in figures (100,000 x the boss number).
-uint32_t BuiltInBossScore_Fallback(int levelIndex) { return 100000u * uint32_t(levelIndex % 6 + 1); }
+// Boss 1's score comes from its group; the other levels keep the entry that
+// was installed before (the engine's built-in figures until their bosses exist).
+uint32_t (*g_otherBossScore)(int) = nullptr;
 
 uint32_t BossScore(int levelIndex)
 {
-    return levelIndex == 0 ? static_cast<uint32_t>(BossTweak[0].score) : BuiltInBossScore_Fallback(levelIndex);
+    if (levelIndex == 0 || g_otherBossScore == nullptr) {
+        return static_cast<uint32_t>(BossTweak[0].score);
+    }
+    return g_otherBossScore(levelIndex);
 }
 
 } // namespace
@@ -39,5 +42,8 @@ void InstallBoss1(GameModules& modules)
     ZARN_REGISTER_CALLBACK(Boss1_Ext_DrawB);
     RegisterBoss1Tweaks();
     Boss1StopPodRecall = StopPodRecall;
+    if (modules.bossScore.fn != BossScore) {
+        g_otherBossScore = modules.bossScore.fn;
+    }
     modules.bossScore.fn = BossScore;
 }
