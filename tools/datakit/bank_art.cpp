@@ -448,87 +448,6 @@ void PaintLayerTile(Canvas& c, const Theme& t, const std::string& theme, int i)
     Number(c, i, t.accent);
 }
 
-// The Bully: an armoured body facing left with a tail gun on the right rear
-// (where its back shot leaves); frame 7 flies level, lower frames turn the
-// nose up (climbing), higher ones down, 4 degrees a frame.
-void PaintBully(Canvas& c, int i)
-{
-    const int w = c.Width(), h = c.Height();
-    const double a = (7 - i) * 4.0 * kPi / 180;
-    const double cx = w / 2.0, cy = h / 2.0;
-    // A point of the level body, turned about the frame's centre.
-    auto turned = [&](double x, double y, int* out) {
-        out[0] = static_cast<int>(std::lround(cx + (x - cx) * std::cos(a) + (y - cy) * std::sin(a)));
-        out[1] = static_cast<int>(std::lround(cy - (x - cx) * std::sin(a) + (y - cy) * std::cos(a)));
-    };
-    const uint32_t armour = Rgb(170, 60, 40), dark = Rgb(70, 20, 15), plate = Rgb(220, 120, 60);
-    const double body[][2] = {{2, h / 2.0}, {w / 4.0, h / 6.0}, {w * 0.75, 8}, {w - 10.0, h / 4.0},
-                              {w - 10.0, h * 0.75}, {w * 0.75, h - 8.0}, {w / 4.0, h * 5.0 / 6}};
-    int xy[14];
-    for (int k = 0; k < 7; ++k) {
-        turned(body[k][0], body[k][1], xy + 2 * k);
-    }
-    c.Polygon(xy, 7, armour, dark);
-    const double plates[][2] = {{w / 4.0 + 2, h / 4.0}, {w * 0.75 - 4, h / 4.0}, {w * 0.75 - 4, h * 0.75},
-                                {w / 4.0 + 2, h * 0.75}};
-    int pxy[8];
-    for (int k = 0; k < 4; ++k) {
-        turned(plates[k][0], plates[k][1], pxy + 2 * k);
-    }
-    c.Polygon(pxy, 4, plate, dark);
-    for (int k = 1; k < 4; ++k) {
-        int l[4];
-        turned(w / 4.0 + 2, h / 4.0 + k * h / 8.0, l);
-        turned(w * 0.75 - 4, h / 4.0 + k * h / 8.0, l + 2);
-        c.Line(l[0], l[1], l[2], l[3], dark);
-    }
-    // The tail gun, where the back shot leaves (its centre 52 px down).
-    const double gun = std::min(h - 6, 52);
-    const double barrel[][2] = {{w - 14.0, gun - 5}, {w - 1.0, gun - 5}, {w - 1.0, gun + 5}, {w - 14.0, gun + 5}};
-    int gxy[8];
-    for (int k = 0; k < 4; ++k) {
-        turned(barrel[k][0], barrel[k][1], gxy + 2 * k);
-    }
-    c.Polygon(gxy, 4, Rgb(90, 90, 100), Rgb(30, 30, 40));
-    int muzzle[2];
-    turned(w - 4.0, gun, muzzle);
-    c.Disc(muzzle[0], muzzle[1], 3, Rgb(255, 230, 120), dark);
-    // The eye on the nose.
-    int eye[2];
-    turned(w / 5.0, h / 2.0 - 2, eye);
-    c.Disc(eye[0], eye[1], std::max(2, w / 12), Rgb(255, 255, 255), Rgb(0, 0, 0));
-    c.Disc(eye[0] - 1, eye[1], std::max(1, w / 28), Rgb(0, 0, 0), Rgb(0, 0, 0));
-}
-
-// A link of the Bully's back shot: a white ring with a bright middle, drawn
-// white so that the pulse colours it.
-void PaintBullyBackshot(Canvas& c)
-{
-    const int w = c.Width(), h = c.Height();
-    const int r = std::max(2, std::min(w, h) / 2 - 1);
-    c.Disc(w / 2, h / 2, r, Rgb(200, 200, 200, 200), Rgb(255, 255, 255));
-    c.Disc(w / 2, h / 2, std::max(1, r / 2), Rgb(255, 255, 255), Rgb(255, 255, 255));
-}
-
-// The Stosskanister: a steel canister with cut corners (the shape its two
-// crossed solid rectangles give), hazard bands and an arrow to the right,
-// the way shots push it.
-void PaintCanister(Canvas& c)
-{
-    const int w = c.Width(), h = c.Height();
-    const int k = std::min(w, h) / 5;
-    const int body[] = {k, 2, w - k, 2, w - 2, k, w - 2, h - k, w - k, h - 2, k, h - 2, 2, h - k, 2, k};
-    c.Polygon(body, 8, Rgb(150, 160, 170), Rgb(50, 55, 60));
-    for (int x = 6; x < w - 6; x += 8) {
-        c.Line(x, 7, x + 4, 11, Rgb(240, 200, 30));
-        c.Line(x, h - 12, x + 4, h - 8, Rgb(240, 200, 30));
-    }
-    c.Rect(w / 4 + 1, h / 4 + 1, w / 2 - 2, h / 2 - 2, Rgb(190, 200, 210));
-    const int arrow[] = {w / 4 + 2, h / 2 - 4, w / 2 + 2, h / 2 - 4, w / 2 + 2, h / 2 - 10, w * 3 / 4 - 1, h / 2,
-                         w / 2 + 2, h / 2 + 10, w / 2 + 2, h / 2 + 4, w / 4 + 2, h / 2 + 4};
-    c.Polygon(arrow, 7, Rgb(230, 60, 40), Rgb(90, 20, 10));
-}
-
 // ---- Boss 1 ------------------------------------------------------------------------
 //
 // Boss 1's parts are far larger than the frames the pool budget leaves them:
@@ -638,6 +557,87 @@ bool PaintBoss1Frame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i
         return true;
     }
     return false;
+}
+
+// The Bully: an armoured body facing left with a tail gun on the right rear
+// (where its back shot leaves); frame 7 flies level, lower frames turn the
+// nose up (climbing), higher ones down, 4 degrees a frame.
+void PaintBully(Canvas& c, int i)
+{
+    const int w = c.Width(), h = c.Height();
+    const double a = (7 - i) * 4.0 * kPi / 180;
+    const double cx = w / 2.0, cy = h / 2.0;
+    // A point of the level body, turned about the frame's centre.
+    auto turned = [&](double x, double y, int* out) {
+        out[0] = static_cast<int>(std::lround(cx + (x - cx) * std::cos(a) + (y - cy) * std::sin(a)));
+        out[1] = static_cast<int>(std::lround(cy - (x - cx) * std::sin(a) + (y - cy) * std::cos(a)));
+    };
+    const uint32_t armour = Rgb(170, 60, 40), dark = Rgb(70, 20, 15), plate = Rgb(220, 120, 60);
+    const double body[][2] = {{2, h / 2.0}, {w / 4.0, h / 6.0}, {w * 0.75, 8}, {w - 10.0, h / 4.0},
+                              {w - 10.0, h * 0.75}, {w * 0.75, h - 8.0}, {w / 4.0, h * 5.0 / 6}};
+    int xy[14];
+    for (int k = 0; k < 7; ++k) {
+        turned(body[k][0], body[k][1], xy + 2 * k);
+    }
+    c.Polygon(xy, 7, armour, dark);
+    const double plates[][2] = {{w / 4.0 + 2, h / 4.0}, {w * 0.75 - 4, h / 4.0}, {w * 0.75 - 4, h * 0.75},
+                                {w / 4.0 + 2, h * 0.75}};
+    int pxy[8];
+    for (int k = 0; k < 4; ++k) {
+        turned(plates[k][0], plates[k][1], pxy + 2 * k);
+    }
+    c.Polygon(pxy, 4, plate, dark);
+    for (int k = 1; k < 4; ++k) {
+        int l[4];
+        turned(w / 4.0 + 2, h / 4.0 + k * h / 8.0, l);
+        turned(w * 0.75 - 4, h / 4.0 + k * h / 8.0, l + 2);
+        c.Line(l[0], l[1], l[2], l[3], dark);
+    }
+    // The tail gun, where the back shot leaves (its centre 52 px down).
+    const double gun = std::min(h - 6, 52);
+    const double barrel[][2] = {{w - 14.0, gun - 5}, {w - 1.0, gun - 5}, {w - 1.0, gun + 5}, {w - 14.0, gun + 5}};
+    int gxy[8];
+    for (int k = 0; k < 4; ++k) {
+        turned(barrel[k][0], barrel[k][1], gxy + 2 * k);
+    }
+    c.Polygon(gxy, 4, Rgb(90, 90, 100), Rgb(30, 30, 40));
+    int muzzle[2];
+    turned(w - 4.0, gun, muzzle);
+    c.Disc(muzzle[0], muzzle[1], 3, Rgb(255, 230, 120), dark);
+    // The eye on the nose.
+    int eye[2];
+    turned(w / 5.0, h / 2.0 - 2, eye);
+    c.Disc(eye[0], eye[1], std::max(2, w / 12), Rgb(255, 255, 255), Rgb(0, 0, 0));
+    c.Disc(eye[0] - 1, eye[1], std::max(1, w / 28), Rgb(0, 0, 0), Rgb(0, 0, 0));
+}
+
+// A link of the Bully's back shot: a white ring with a bright middle, drawn
+// white so that the pulse colours it.
+void PaintBullyBackshot(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    const int r = std::max(2, std::min(w, h) / 2 - 1);
+    c.Disc(w / 2, h / 2, r, Rgb(200, 200, 200, 200), Rgb(255, 255, 255));
+    c.Disc(w / 2, h / 2, std::max(1, r / 2), Rgb(255, 255, 255), Rgb(255, 255, 255));
+}
+
+// The Stosskanister: a steel canister with cut corners (the shape its two
+// crossed solid rectangles give), hazard bands and an arrow to the right,
+// the way shots push it.
+void PaintCanister(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    const int k = std::min(w, h) / 5;
+    const int body[] = {k, 2, w - k, 2, w - 2, k, w - 2, h - k, w - k, h - 2, k, h - 2, 2, h - k, 2, k};
+    c.Polygon(body, 8, Rgb(150, 160, 170), Rgb(50, 55, 60));
+    for (int x = 6; x < w - 6; x += 8) {
+        c.Line(x, 7, x + 4, 11, Rgb(240, 200, 30));
+        c.Line(x, h - 12, x + 4, h - 8, Rgb(240, 200, 30));
+    }
+    c.Rect(w / 4 + 1, h / 4 + 1, w / 2 - 2, h / 2 - 2, Rgb(190, 200, 210));
+    const int arrow[] = {w / 4 + 2, h / 2 - 4, w / 2 + 2, h / 2 - 4, w / 2 + 2, h / 2 - 10, w * 3 / 4 - 1, h / 2,
+                         w / 2 + 2, h / 2 + 10, w / 2 + 2, h / 2 + 4, w / 4 + 2, h / 2 + 4};
+    c.Polygon(arrow, 7, Rgb(230, 60, 40), Rgb(90, 20, 10));
 }
 
 void PaintFrame(Canvas& c, const BankSpec& bank, const FrameRun& run, int i, int frameNumber, int glyphBase)
