@@ -255,10 +255,7 @@ void RestartSetUp(RunState& run)
     // Object area
     ClearObjectArea();
     ResetObjects(Objects);
-    // Ship, scroll, water. The ship's init starts its histories from the
-    // scroll, so the scroll is this start's already (not the last run's).
-    ActiveLevel.scrollX = scrollStart;
-    ActiveLevel.scrollXFine = scrollStart * 512;
+    // Ship, scroll, water
     Modules.initPlayer(scrollStart);
     TraceCall("LevelResetTo", {scrollStart});
     LevelResetTo(ActiveLevel, scrollStart);
