@@ -140,11 +140,11 @@ Terrain MakeTerrain(const LevelPlan& plan)
 // its tuning lists, followers, directions, drift), and the pairs its rules
 // are about (two Bogas on one row, neighbouring Cannons and Walkers, a
 // Cannon on a girder, Flyers leaving their tubes, a Bully above a
-// canister). Each object lies in a section whose banks hold its frames, and
-// lives or leaves before those banks go.
+// canister). Each object is created in a section whose banks hold its
+// frames.
 class Level1List {
 public:
-    explicit Level1List(const LevelPlan& plan) : plan_(plan), terrain_(MakeTerrain(plan)) {}
+    explicit Level1List(const LevelPlan& plan) : terrain_(MakeTerrain(plan)) {}
 
     // Created at (x, y), triggered as it scrolls in.
     void Add(const char* type, int x, int y, std::vector<uint8_t> params = {})
@@ -152,17 +152,6 @@ public:
         zarn_writers::PlacementSpec p;
         p.x = x;
         p.y = y;
-        p.params = std::move(params);
-        Block(type).placements.push_back(p);
-    }
-    // Created at x but triggered at `trigger` (x left of it: it enters from the left).
-    void AddTriggered(const char* type, int x, int trigger, int y, std::vector<uint8_t> params = {})
-    {
-        zarn_writers::PlacementSpec p;
-        p.x = x;
-        p.y = y;
-        p.form = zarn_writers::PlacementSpec::Form::Minus;
-        p.n = trigger;
         p.params = std::move(params);
         Block(type).placements.push_back(p);
     }
@@ -209,7 +198,6 @@ private:
         return b;
     }
 
-    const LevelPlan& plan_;
     Terrain terrain_;
     std::map<int, zarn_writers::PlacementBlock> blocks_; // by type index, so the list keeps the table's order
 };
