@@ -1,19 +1,10 @@
 // The ship through the real level run: a generated 20,000 px level with one
 // wall column, scripted live keys per frame on a fake clock, and synthetic
 // enemies spawned by the test at fixed logic steps.
-#include "player_fixture.h"
-
-#include "objects/object_type_ids.h"
+#include "level_run_fixture.h"
 
 #include <filesystem>
-#include <functional>
 
-#include "level_files.h"
-#include "input/input_recording.h"
-#include "input/input_script.h"
-#include "levelrun/frame_timer.h"
-#include "levelrun/level_run.h"
-#include "levelrun/state_hash.h"
 #include "objects/callback_ids.h"
 
 using player_test::Count;
@@ -22,13 +13,6 @@ namespace {
 
 constexpr uint8_t kGlada = ObjType::Glada; // a level-1 enemy of kind 3
 
-class StepClock final : public FrameClock {
-public:
-    double Now() override { return t += 1.0 / 60.0; }
-    void SleepMs(int ms) override { t += ms / 1000.0; }
-    double t = 100.0;
-};
-
 struct StepRecord {
     int32_t x, y, scrollX;
     uint8_t dying, flyingIn;
@@ -36,24 +20,21 @@ struct StepRecord {
     int64_t score;
 };
 
-std::vector<uint32_t> g_script;
-std::function<void(uint32_t step)> g_onStep;
-std::vector<StepRecord> g_steps;
-std::vector<uint64_t> g_hashes;
-uint32_t g_step = 0;
-
-uint32_t Script(uint32_t frame) { return frame < g_script.size() ? g_script[frame] : ButtonEscape; }
-
-void Observe()
+StepRecord TakeStep()
 {
-    g_steps.push_back({Ship.x, Ship.y, ActiveLevel.scrollX, Ship.dyingCounter, Ship.flyingIn, Ship.lives,
-                       GetScoreDigitsValue(Ship.score)});
-    g_hashes.push_back(EngineStateHash());
-    if (g_onStep) {
-        g_onStep(g_step);
-    }
-    ++g_step;
+    return {Ship.x,
+            Ship.y,
+            ActiveLevel.scrollX,
+            Ship.dyingCounter,
+            Ship.flyingIn,
+            Ship.lives,
+            GetScoreDigitsValue(Ship.score)};
 }
+
+using Log = player_test::RunLog<StepRecord, TakeStep>;
+std::function<void(uint32_t step)>& g_onStep = Log::onStep;
+std::vector<StepRecord>& g_steps = Log::steps;
+std::vector<uint64_t>& g_hashes = Log::hashes;
 
 // The synthetic enemy: killed by the default hit, removed in its next update.
 void TestEnemyUpdate(GameObject& o)
@@ -65,58 +46,23 @@ void TestEnemyUpdate(GameObject& o)
 
 } // namespace
 
-class PlayerLevelRunTest : public PlayerTest {
+class PlayerLevelRunTest : public player_test::LevelRunTest<Log> {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
-        SetFrameClock(&clock_);
-        InitFrameTimer();
-        spine_banks::WriteLevelBankFiles(files_.prog(), 0);
+        LevelRunTest::SetUp();
         zarn_writers::LevelFileSpec spec(20000);
         spec.SetSolid(1600, 0, 64, 480); // a wall column across the whole height
         files_.Write(0, spec, {});
         Fresh();
     }
-    void TearDown() override
-    {
-        SetInputScript(nullptr);
-        SetStepObserver(nullptr);
-        g_onStep = nullptr;
-        SetFrameClock(nullptr);
-        InputRecordMode = InputModeOff;
-        PlayerTest::TearDown();
-    }
     // The state of a new game, as the game start leaves it.
     void Fresh()
     {
-        FreeAllBankResources();
-        ResetBankSlots();
-        ResetGameState();
+        ClearGame();
         player_test::LoadPlayerBanks();
         player_test::SetTuningFixture();
-        PrepareObjectTypes();
-        RegisterTypeHandlers(kGlada, nullptr, TestEnemyUpdate, DefaultHit, nullptr);
-        Ship.speedIndex = 1;
-        Ship.lives = 2;
-        Ship.continues = 0;
-        SetCallTraceSink(&trace_);
-    }
-    LevelSession Run(const std::vector<uint32_t>& script)
-    {
-        g_script = script;
-        g_steps.clear();
-        g_hashes.clear();
-        g_step = 0;
-        trace_.clear();
-        SetInputScript(Script);
-        SetStepObserver(Observe);
-        LevelSession s;
-        s.level = 0;
-        s.checkpoint = 0;
-        PlayLevel(s);
-        SetStepObserver(nullptr);
-        return s;
+        PrepareNewGame(TestEnemyUpdate);
     }
     static GameObject* SpawnEnemy(int32_t x, int32_t y, uint32_t score)
     {
@@ -129,9 +75,6 @@ protected:
         }
         return o;
     }
-
-    spine_levels::LevelFiles files_;
-    StepClock clock_;
 };
 
 TEST_F(PlayerLevelRunTest, FliesInDiesAtTheWallAndRestartsAtTheCheckpoint)

@@ -1,9 +1,9 @@
-// Common set-up of the player-side tests: a throwing fatal handler, the
-// whole game reset with the game objects installed, banks for the ship, its
-// shots and the explosions, explicit tuning (the built-in defaults give ten
-// lives at the first thousand points), an empty 20,000 px level, and a
-// call-order log that the player side writes its blasts, sounds and shots
-// to with their values.
+// Common set-up of the player-side tests (the ship's and the pod's): a
+// throwing fatal handler, the whole game reset with the game objects
+// installed, banks for the ship, its shots, the pod and the explosions,
+// explicit tuning (the built-in defaults give ten lives at the first
+// thousand points), an empty 20,000 px level, and a call-order log that the
+// player side writes its blasts, sounds and shots to with their values.
 #pragma once
 
 #include "expect_fatal.h"
@@ -50,12 +50,23 @@ struct AnimDef {
     const char* name;
     int frames;
     uint16_t w, h;
-    uint16_t colour = 0xFFFF; // A4R4G4B4 of its frames; frame k gets k x 0x001 darker blue
+    uint16_t colour = 0xFFFF;      // A4R4G4B4 of its frames
+    zarn_writers::SpbHitBox box{}; // hit box of its frames (w 0: the whole frame)
+    int boxFrom = 0;               // frames from here on get `box`; before it, `firstBox`
+    zarn_writers::SpbHitBox firstBox{};
+    zarn_writers::SpbHitBox record{}; // the animation record's collision box (w 0: the whole frame)
 };
 
-// A bank of the given animations, frames in order, each frame with one hit
-// box over the whole frame; frames are laid out on a 512 x 512 texture.
-inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
+// How a bank's frames are painted and placed. Shaded: frame k of an
+// animation is k x 0x001 darker blue (k modulo 16), and what falls below the
+// texture's last row is cut off. Flat: every frame in its animation's
+// colour, and a frame that no longer fits below starts again at the top.
+enum class BankLayout { Shaded, Flat };
+
+// A bank of the given animations, frames in order on a 512 x 512 texture,
+// each frame with one hit box. Each frame shows its colour with a darker
+// one-pixel border, so that sizes and positions show in a picture.
+inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims, BankLayout layout = BankLayout::Shaded)
 {
     zarn_writers::SpbBank b;
     b.image.pixels.assign(512 * 512, 0);
@@ -66,14 +77,19 @@ inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
         an.firstFrame = static_cast<uint8_t>(b.frames.size());
         an.width = a.w;
         an.height = a.h;
-        an.boxWidth = a.w;
-        an.boxHeight = a.h;
+        an.boxX = a.record.x;
+        an.boxY = a.record.y;
+        an.boxWidth = a.record.w ? a.record.w : a.w;
+        an.boxHeight = a.record.h ? a.record.h : a.h;
         b.animations.push_back(an);
         for (int i = 0; i < a.frames; ++i) {
             if (tx + a.w > 512) {
                 tx = 0;
                 ty += rowH;
                 rowH = 0;
+            }
+            if (layout == BankLayout::Flat && ty + a.h > 512) {
+                ty = 0; // later frames share the texture's place
             }
             zarn_writers::SpbFrame f;
             f.tx = static_cast<uint16_t>(tx);
@@ -84,14 +100,16 @@ inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
             f.ch = static_cast<int16_t>(a.h);
             f.firstHitBox = static_cast<uint16_t>(b.hitBoxes.size());
             f.hitBoxCount = 1;
-            b.hitBoxes.push_back({0, 0, a.w, a.h});
+            zarn_writers::SpbHitBox hb = i >= a.boxFrom ? a.box : a.firstBox;
+            if (hb.w == 0) {
+                hb = {0, 0, a.w, a.h};
+            }
+            b.hitBoxes.push_back(hb);
             b.frames.push_back(f);
-            // The frame: its colour with a darker one-pixel border, so that
-            // sizes and positions show in a picture.
+            const uint16_t c = layout == BankLayout::Shaded ? static_cast<uint16_t>(a.colour - (i & 15)) : a.colour;
             for (int y = 0; y < a.h && ty + y < 512; ++y) {
                 for (int x = 0; x < a.w && tx + x < 512; ++x) {
                     const bool edge = x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1;
-                    const uint16_t c = static_cast<uint16_t>(a.colour - (i & 15));
                     b.image.pixels[size_t(ty + y) * 512 + tx + x] = edge ? static_cast<uint16_t>(c & 0xF888) : c;
                 }
             }
@@ -135,9 +153,9 @@ inline zarn_writers::SpbBank ExplosionBank()
     return MakeBank({{"explo", 20, 64, 64, 0xFFA4}, {"explo_mid", 20, 48, 48}, {"hit", 8, 32, 32}});
 }
 // The ship's bank is streamed: the frame it shows is copied to its texture.
-inline zarn_writers::SpbBank ShipBank()
+inline zarn_writers::SpbBank ShipBank(uint16_t height = 32)
 {
-    zarn_writers::SpbBank b = MakeBank({{"player", 30, 64, 32, 0xF8AF}});
+    zarn_writers::SpbBank b = MakeBank({{"player", 30, 64, height, 0xF8AF}});
     b.streamed = true;
     return b;
 }
@@ -151,13 +169,13 @@ inline zarn_writers::SpbBank PodBank()
 }
 
 // The permanent banks of start-up, with the player side's animations in
-// slots 0, 2, 3 and 4.
-inline void LoadPlayerBanks()
+// slots 0, 2, 3 and 4 and a ship `shipHeight` px tall.
+inline void LoadPlayerBanks(uint16_t shipHeight = 32)
 {
     LoadBank(0, BankId::standard, ShotBank(), 0);
     spine_banks::LoadFixtureBank(1, BankId::standard2, 0);
     LoadBank(2, BankId::explosions, ExplosionBank(), 0);
-    LoadBank(3, BankId::player, ShipBank(), 0);
+    LoadBank(3, BankId::player, ShipBank(shipHeight), 0);
     LoadBank(4, BankId::pod, PodBank(), 0);
     const int32_t ids[4] = {BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font};
     for (int i = 0; i < 4; ++i) {
@@ -251,7 +269,11 @@ inline std::vector<int> ShotRows()
 
 } // namespace player_test
 
-class PlayerTest : public ::testing::Test {
+// The set-up both the ship's and the pod's tests share: the headless library,
+// the game reset with its objects installed, the fixture's banks and tuning
+// (LoadFixture), an empty 20,000 px level, no keys, an empty shot pool and
+// the call-order log.
+class PlayerSideTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -265,16 +287,12 @@ protected:
         SetGameObjectsInstaller(InstallGameObjects);
         ResetGameState();
         ClearDrawLists();
-        player_test::LoadPlayerBanks();
-        player_test::SetTuningFixture();
+        LoadFixture();
         ActiveLevel = Level{};
         ActiveLevel.length = 20000;
         ActiveLevel.scrollEnd = 20000 - 640;
-        LevelIndex = 2;
         Input = InputState{};
         Modules.resetShotPool();
-        Ship.speedIndex = 1;
-        Ship.lives = 3;
         SetCallTraceSink(&trace_);
     }
     void TearDown() override
@@ -287,6 +305,32 @@ protected:
         testing_support::QuitHeadlessLibrary();
         qvd::core::EnableFrameCapture(false);
         SetFatalHandler(previousFatal_);
+    }
+    // The fixture's banks and tuning, loaded into the freshly reset game.
+    virtual void LoadFixture() = 0;
+
+    std::vector<std::string> Trace(const std::string& prefix) const { return player_test::WithPrefix(trace_, prefix); }
+
+    std::vector<std::string> trace_;
+    testing_support::FakeClock libraryClock_;
+    FatalHandler previousFatal_ = nullptr;
+};
+
+// The ship's tests: the player side's banks and tuning, level 3, speed 1
+// and three lives.
+class PlayerTest : public PlayerSideTest {
+protected:
+    void SetUp() override
+    {
+        PlayerSideTest::SetUp();
+        LevelIndex = 2;
+        Ship.speedIndex = 1;
+        Ship.lives = 3;
+    }
+    void LoadFixture() override
+    {
+        player_test::LoadPlayerBanks();
+        player_test::SetTuningFixture();
     }
 
     // The ship set up at a scroll position and flown in already.
@@ -317,10 +361,4 @@ protected:
             Step(held, scroll);
         }
     }
-    std::vector<std::string> Trace(const std::string& prefix) const { return player_test::WithPrefix(trace_, prefix); }
-
-    std::vector<std::string> trace_;
-    testing_support::FakeClock libraryClock_;
-    FatalHandler previousFatal_ = nullptr;
 };
-

@@ -3,23 +3,13 @@
 // clock, synthetic objects placed by the test at fixed logic steps, level
 // 1's kind-10 bullets (Boga-Schuss) as the enemy fire, and recorded runs
 // played back from a fresh and from a dirty state.
-#include "../player/player_fixture.h"
+#include "../player/level_run_fixture.h"
+#include "pod_fixture.h"
 
 #include <filesystem>
-#include <functional>
 
-#include "input/input_recording.h"
-#include "input/input_script.h"
 #include "level1/wave_enemies_tweak.h"
-#include "level_files.h"
-#include "levelrun/frame_timer.h"
-#include "levelrun/level_run.h"
-#include "levelrun/pod_tweak.h"
-#include "levelrun/state_hash.h"
 #include "objects/callback_ids.h"
-#include "objects/object_type_ids.h"
-#include "pod/pads.h"
-#include "pod/pod.h"
 #include "startup/main_flow.h"
 
 using player_test::Count;
@@ -29,13 +19,6 @@ namespace {
 constexpr uint8_t kGlada = ObjType::Glada;        // kind 3: the test's synthetic objects
 constexpr uint8_t kBullet = ObjType::Boga_Schuss; // kind 10
 constexpr int32_t kScrollStep = 1408;             // the level's scroll, 1/512 px a step
-
-class StepClock final : public FrameClock {
-public:
-    double Now() override { return t += 1.0 / 60.0; }
-    void SleepMs(int ms) override { t += ms / 1000.0; }
-    double t = 100.0;
-};
 
 struct StepRecord {
     int32_t shipX, shipY, scrollX, scrollXFine;
@@ -53,44 +36,36 @@ struct StepRecord {
     uint8_t padOwned[2];
 };
 
-std::vector<uint32_t> g_script;
-std::function<void(uint32_t step)> g_onStep;
-std::vector<StepRecord> g_steps;
-std::vector<uint64_t> g_hashes;
-uint32_t g_step = 0;
-
-uint32_t Script(uint32_t frame) { return frame < g_script.size() ? g_script[frame] : ButtonEscape; }
-
-void Observe()
+StepRecord TakeStep()
 {
     const Pod& p = PodRecord;
-    g_steps.push_back({Ship.x,
-                       Ship.y,
-                       ActiveLevel.scrollX,
-                       ActiveLevel.scrollXFine,
-                       Ship.dyingCounter,
-                       p.state,
-                       p.x,
-                       p.y,
-                       p.sliceMeter,
-                       {Pads[0].x, Pads[1].x},
-                       {Pads[0].y, Pads[1].y},
-                       {Pads[0].active, Pads[1].active},
-                       Ship.soakMeter,
-                       Ship.soakPower,
-                       Ship.soaking,
-                       Ship.soakLevel,
-                       GetScoreDigitsValue(Ship.score),
-                       Ship.lives,
-                       p.absorbBlink,
-                       {Pads[0].absorbBlink, Pads[1].absorbBlink},
-                       {Ship.upperPadOwned, Ship.lowerPadOwned}});
-    g_hashes.push_back(EngineStateHash());
-    if (g_onStep) {
-        g_onStep(g_step);
-    }
-    ++g_step;
+    return {Ship.x,
+            Ship.y,
+            ActiveLevel.scrollX,
+            ActiveLevel.scrollXFine,
+            Ship.dyingCounter,
+            p.state,
+            p.x,
+            p.y,
+            p.sliceMeter,
+            {Pads[0].x, Pads[1].x},
+            {Pads[0].y, Pads[1].y},
+            {Pads[0].active, Pads[1].active},
+            Ship.soakMeter,
+            Ship.soakPower,
+            Ship.soaking,
+            Ship.soakLevel,
+            GetScoreDigitsValue(Ship.score),
+            Ship.lives,
+            p.absorbBlink,
+            {Pads[0].absorbBlink, Pads[1].absorbBlink},
+            {Ship.upperPadOwned, Ship.lowerPadOwned}};
 }
+
+using Log = player_test::RunLog<StepRecord, TakeStep>;
+std::function<void(uint32_t step)>& g_onStep = Log::onStep;
+std::vector<StepRecord>& g_steps = Log::steps;
+std::vector<uint64_t>& g_hashes = Log::hashes;
 
 // The synthetic object of the contact tests: it sits on the pod every step
 // and its energy never runs out, so that each step is one more slice; it
@@ -124,14 +99,11 @@ constexpr uint8_t kLeft = 128, kDown = 192;
 
 } // namespace
 
-class PodLevelRunTest : public PlayerTest {
+class PodLevelRunTest : public player_test::LevelRunTest<Log> {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
-        SetFrameClock(&clock_);
-        InitFrameTimer();
-        spine_banks::WriteLevelBankFiles(files_.prog(), 0);
+        LevelRunTest::SetUp();
         zarn_writers::LevelFileSpec spec(20000);
         // A low ledge that only the docked pod reaches (the ship flies
         // above it), and a wall column further on.
@@ -140,22 +112,13 @@ protected:
         files_.Write(0, spec, {});
         Fresh();
     }
-    void TearDown() override
-    {
-        SetInputScript(nullptr);
-        SetStepObserver(nullptr);
-        g_onStep = nullptr;
-        SetFrameClock(nullptr);
-        InputRecordMode = InputModeOff;
-        PlayerTest::TearDown();
-    }
-    // The state of a new game, as the game start leaves it.
+    // The state of a new game, as the game start leaves it, with a ship as
+    // tall as the game's (64 px): its docking areas are ship height - 48 and
+    // - 40 high, and a flat ship never docks its pod.
     void Fresh()
     {
-        FreeAllBankResources();
-        ResetBankSlots();
-        ResetGameState();
-        LoadRunBanks();
+        ClearGame();
+        player_test::LoadPlayerBanks(64);
         PrepareRun();
     }
     // A new game after whatever ran before: only what the game start sets.
@@ -166,72 +129,25 @@ protected:
         NewGameSetUp(level, checkpoint);
         PrepareRun();
     }
-    // The player side's banks with a ship as tall as the game's (64 px):
-    // its docking areas are ship height - 48 and - 40 high, and a flat
-    // ship never docks its pod.
-    static void LoadRunBanks()
-    {
-        using namespace player_test;
-        LoadBank(0, BankId::standard, ShotBank(), 0);
-        spine_banks::LoadFixtureBank(1, BankId::standard2, 0);
-        LoadBank(2, BankId::explosions, ExplosionBank(), 0);
-        zarn_writers::SpbBank ship = MakeBank({{"player", 30, 64, 64, 0xF8AF}});
-        ship.streamed = true;
-        LoadBank(3, BankId::player, ship, 0);
-        LoadBank(4, BankId::pod, PodBank(), 0);
-        const int32_t ids[4] = {BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font};
-        for (int i = 0; i < 4; ++i) {
-            spine_banks::LoadFixtureBank(7 + i, ids[i], 1);
-        }
-    }
     void PrepareRun()
     {
         player_test::SetTuningFixture();
         SetPodTuning();
-        PrepareObjectTypes();
-        RegisterTypeHandlers(kGlada, nullptr, RiderUpdate, DefaultHit, nullptr);
-        Ship.speedIndex = 1;
-        Ship.lives = 2;
-        Ship.continues = 0;
+        PrepareNewGame(RiderUpdate);
         Ship.podLevel = 1;
-        SetCallTraceSink(&trace_);
     }
+    // The pod tests' pod and soak, with one speed at every level and a
+    // weaker fired-away hit; the orbs flash a step longer; level 1's
+    // bullets.
     static void SetPodTuning()
     {
+        pod_test::SetPodTuning();
         PodTweakVars& t = PodTweak;
         t.anim_speed = {192, 192, 192};
         t.x_max_speed = {1440, 1440};
         t.y_max_speed = {720, 720};
-        t.x_accel = t.y_accel = t.x_brake = t.y_brake = 256;
-        t.fire_away_speed = 6200;
-        t.follow_lock_time = 180;
-        t.follow_try_other_side_time = 30;
-        t.slice_add = 15;
-        t.slice_max = 1000;
-        t.slice_blink_limit = 750;
-        t.slice_recover = 45;
-        t.slice_score = 16;
-        t.slice_blink_speed = 25;
-        t.slice_strength = 200;
         t.fired_away_strength = 200;
-        t.absorb_blink_time = 5;
-        PlayerTweakVars& p = PlayerTweak;
-        p.soak_start = 10000;
-        p.soak_max = 20000;
-        p.soak_regenerate = 20;
-        p.soak_degrade = 30; // the meter runs down while soaking
-        p.soak_power_accel = 20;
-        p.soak_power_brems = 20;
-        p.soak_power_max = 200;
-        p.soak_dist_atten.fill(255);
-        p.soak_dist_atten[15] = 0;
-        p.soak_blink_limit = 5000;
-        p.soak_blink_strength = 128;
-        p.soak_blink_strength_accel = 8;
-        p.soak_blink_speed = 30;
-        p.pad_max_speed = 2500;
-        p.pad_accel = 512;
-        p.pad_absorb_blink_time = 5;
+        PlayerTweak.pad_absorb_blink_time = 5;
         BogaTweakVars& b = BogaTweak;
         b.bullet_speed = 3600;
         b.bullet_soak_force = 400;
@@ -239,25 +155,6 @@ protected:
         b.bullet_soak_score = 3;
         b.bullet_soak_len = 3;
     }
-    LevelSession Run(const std::vector<uint32_t>& script)
-    {
-        g_script = script;
-        g_steps.clear();
-        g_hashes.clear();
-        g_step = 0;
-        trace_.clear();
-        SetInputScript(Script);
-        SetStepObserver(Observe);
-        LevelSession s;
-        s.level = 0;
-        s.checkpoint = 0;
-        PlayLevel(s);
-        SetStepObserver(nullptr);
-        return s;
-    }
-
-    spine_levels::LevelFiles files_;
-    StepClock clock_;
 };
 
 namespace {

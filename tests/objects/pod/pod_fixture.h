@@ -1,127 +1,29 @@
-// Common set-up of the pod, orb and soak tests: a throwing fatal handler,
-// the whole game reset with the game objects installed, banks for the ship,
-// the pod (its 90 animation frames and the 90 soak-field frames with a
-// larger hit box), the orbs and a kind-10 bullet, explicit tuning, an empty
-// 20,000 px level and a call-order log. The ship's own update is not part
-// of these tests: each step sets the ship's record (position, histories) as
-// the ship's update leaves it and then runs the pod's and the orbs' steps
-// through the module table in the level run's order.
+// The pod, orb, soak and trail tests' fixture: the player side's common
+// set-up (PlayerSideTest) with banks for the ship, the pod (its 90
+// animation frames and the 90 soak-field frames with a larger hit box), the
+// orbs and a kind-10 bullet, and explicit tuning. The ship's own update is
+// not part of these tests: each step sets the ship's record (position,
+// histories) as the ship's update leaves it and then runs the pod's and the
+// orbs' steps through the module table in the level run's order.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "../player/player_fixture.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "bank_files.h"
-#include "core/test_hooks.h"
-#include "library_fixture.h"
-#include "vantrel_qvd.h"
-#include "banks/bank_ids.h"
-#include "banks/sprite_bank.h"
 #include "collision/collision.h"
-#include "collision/weapons_tweak.h"
-#include "draw/draw_lists.h"
-#include "fatal.h"
-#include "input/input.h"
-#include "level/colmap.h"
-#include "level/level.h"
-#include "levelrun/call_trace.h"
-#include "levelrun/level_state.h"
-#include "levelrun/player_tweak.h"
 #include "levelrun/pod_tweak.h"
 #include "math/fixed.h"
-#include "modules/game_modules.h"
 #include "objects/object_type_ids.h"
 #include "objects/object_types.h"
-#include "objects/objects.h"
-#include "objects/player_records.h"
 #include "pod/pads.h"
 #include "pod/pod.h"
 #include "pod/soak.h"
-#include "registry.h"
-#include "spb_writer.h"
-#include "startup/game_state.h"
+#include "trails/trails.h"
 
 namespace pod_test {
-
-struct AnimDef {
-    const char* name;
-    int frames;
-    uint16_t w, h;
-    uint16_t colour;               // A4R4G4B4
-    zarn_writers::SpbHitBox box{}; // hit box of its frames (w 0: the whole frame)
-    int boxFrom = 0;               // frames from here on get `box`; before it, `firstBox`
-    zarn_writers::SpbHitBox firstBox{};
-    zarn_writers::SpbHitBox record{}; // the animation record's collision box
-};
-
-// A bank of the animations, frames in order on a 512 x 512 texture, each
-// frame a flat colour with a darker border.
-inline zarn_writers::SpbBank MakeBank(const std::vector<AnimDef>& anims)
-{
-    zarn_writers::SpbBank b;
-    b.image.pixels.assign(512 * 512, 0);
-    int tx = 0, ty = 0, rowH = 0;
-    for (const AnimDef& a : anims) {
-        zarn_writers::SpbAnimation an;
-        an.name = a.name;
-        an.firstFrame = static_cast<uint8_t>(b.frames.size());
-        an.width = a.w;
-        an.height = a.h;
-        an.boxX = a.record.x;
-        an.boxY = a.record.y;
-        an.boxWidth = a.record.w ? a.record.w : a.w;
-        an.boxHeight = a.record.h ? a.record.h : a.h;
-        b.animations.push_back(an);
-        for (int i = 0; i < a.frames; ++i) {
-            if (tx + a.w > 512) {
-                tx = 0;
-                ty += rowH;
-                rowH = 0;
-            }
-            if (ty + a.h > 512) {
-                ty = 0; // later frames share the texture's place
-            }
-            zarn_writers::SpbFrame f;
-            f.tx = static_cast<uint16_t>(tx);
-            f.ty = static_cast<uint16_t>(ty);
-            f.w = static_cast<int16_t>(a.w);
-            f.h = static_cast<int16_t>(a.h);
-            f.cw = static_cast<int16_t>(a.w);
-            f.ch = static_cast<int16_t>(a.h);
-            f.firstHitBox = static_cast<uint16_t>(b.hitBoxes.size());
-            f.hitBoxCount = 1;
-            zarn_writers::SpbHitBox hb = i >= a.boxFrom ? a.box : a.firstBox;
-            if (hb.w == 0) {
-                hb = {0, 0, a.w, a.h};
-            }
-            b.hitBoxes.push_back(hb);
-            b.frames.push_back(f);
-            for (int y = 0; y < a.h; ++y) {
-                for (int x = 0; x < a.w; ++x) {
-                    const bool edge = x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1;
-                    b.image.pixels[size_t(ty + y) * 512 + tx + x] =
-                        edge ? static_cast<uint16_t>(a.colour & 0xF888) : a.colour;
-                }
-            }
-            tx += a.w;
-            rowH = std::max<int>(rowH, a.h);
-        }
-    }
-    b.image.format = 4;
-    b.image.width = 512;
-    b.image.height = 512;
-    b.image.fill = 0;
-    return b;
-}
-
-inline void LoadBank(int slot, int32_t bankId, const zarn_writers::SpbBank& bank, int target)
-{
-    const std::vector<uint8_t> bytes = zarn_writers::EncodeSpb(bank);
-    LoadGraphicsBankFromMemory(slot, bankId, target, bytes.data(), bytes.size());
-}
 
 constexpr int kPodW = 54, kPodH = 64;
 constexpr int kShipW = 64, kShipH = 32;
@@ -130,6 +32,9 @@ constexpr int kBulletSlot = 11;
 
 inline void LoadPodBanks()
 {
+    using player_test::BankLayout;
+    using player_test::LoadBank;
+    using player_test::MakeBank;
     // Slot 0: the orbs, the trail weapons' frames and the charge particles.
     LoadBank(0, BankId::standard,
              MakeBank({{"protec_up", 1, kOrbW, kOrbH, 0xF4CF, {}, 0, {}, {4, 4, 16, 16}},
@@ -139,15 +44,18 @@ inline void LoadPodBanks()
                        {"xray_up", 51, 14, 32, 0xF4FF},
                        {"xray_down", 51, 14, 32, 0xF8FF},
                        // The particles of the pod's two soak clouds.
-                       {"beam_auflad", 4, 8, 8, 0xFFCF}}),
+                       {"beam_auflad", 4, 8, 8, 0xFFCF}},
+                      BankLayout::Flat),
              0);
     spine_banks::LoadFixtureBank(1, BankId::standard2, 0);
     spine_banks::LoadFixtureBank(2, BankId::explosions, 0);
-    LoadBank(3, BankId::player, MakeBank({{"player", 30, kShipW, kShipH, 0xF8AF}}), 0);
+    LoadBank(3, BankId::player, MakeBank({{"player", 30, kShipW, kShipH, 0xF8AF}}, BankLayout::Flat), 0);
     // The pod: its body's hit box in frames 0..89, the soak field (the
     // whole frame and more) from frame 90 on.
-    LoadBank(4, BankId::pod, MakeBank({{"pod", 180, kPodW, kPodH, 0xFFA4, {0, 0, kPodW, kPodH}, 90, {13, 23, 27, 37}}}),
-             0);
+    LoadBank(
+        4, BankId::pod,
+        MakeBank({{"pod", 180, kPodW, kPodH, 0xFFA4, {0, 0, kPodW, kPodH}, 90, {13, 23, 27, 37}}}, BankLayout::Flat),
+        0);
     const int32_t ids[4] = {BankId::submenu, BankId::continue_, BankId::stageclear, BankId::highscore_font};
     for (int i = 0; i < 4; ++i) {
         spine_banks::LoadFixtureBank(7 + i, ids[i], 1);
@@ -155,13 +63,14 @@ inline void LoadPodBanks()
     // The bullets' bank (kind 10: Boga-Schuss, 16 x 16), which also holds
     // a kind-3 enemy (Glada, 32 x 32).
     LoadBank(kBulletSlot, ObjectBankForLevel(ObjType::Boga_Schuss, 0),
-             MakeBank({{"schuss", 4, 16, 16, 0xFF44}, {ObjectTypeTable[ObjType::Glada].animation, 1, 32, 32, 0xF4F4}}),
+             MakeBank({{"schuss", 4, 16, 16, 0xFF44}, {ObjectTypeTable[ObjType::Glada].animation, 1, 32, 32, 0xF4F4}},
+                      BankLayout::Flat),
              0);
 }
 
-// Every value the tests depend on, written out (the built-in defaults let
-// the meter grow while soaking; here it runs down).
-inline void SetTuningFixture()
+// The pod's and the soak's values the tests depend on, written out (the
+// built-in defaults let the meter grow while soaking; here it runs down).
+inline void SetPodTuning()
 {
     PodTweakVars& t = PodTweak;
     t.anim_speed = {192, 256, 320};
@@ -196,6 +105,14 @@ inline void SetTuningFixture()
     p.soak_blink_speed = 30;
     p.pad_max_speed = 2500;
     p.pad_accel = 512;
+}
+
+// Every value the tests depend on: the pod's and the soak's, and the trail
+// weapons'.
+inline void SetTuningFixture()
+{
+    SetPodTuning();
+    PlayerTweakVars& p = PlayerTweak;
     p.bounce_length_lock = 200;
     p.xray_length_lock = 200;
     WeaponsTweakVars& w = WeaponsTweak;
@@ -210,50 +127,39 @@ inline void SetTuningFixture()
     w.xray_speed = 10;
 }
 
-inline std::vector<std::string> WithPrefix(const std::vector<std::string>& v, const std::string& prefix)
+// The weapon table's part of a spawn for the trail rows (7..13 the bounce,
+// 14..20 the X-ray): the shot's animation, its row's init and update (the
+// real table does this for every row).
+inline PlayerShot* SpawnTrailShot(PlayerShot* after, int32_t x, int32_t y, const ShotSpawn& spawn)
 {
-    std::vector<std::string> out;
-    for (const std::string& s : v) {
-        if (s.rfind(prefix, 0) == 0) {
-            out.push_back(s);
-        }
+    PlayerShot* s = DefaultGameModules().spawnPlayerShot.fn(after, x, y, spawn);
+    if (!s) {
+        return nullptr;
     }
-    return out;
+    const bool bounce = spawn.row >= 7 && spawn.row <= 13;
+    const Animation* a = FindAnimation(SpriteBanks[0], spawn.row == 13 || spawn.row == 20 ? "bouncefunk"
+                                                       : bounce                           ? "bounce"
+                                                                                          : "xray_up");
+    s->bankSlot = 0;
+    s->firstFrame = a->firstFrame;
+    s->width = a->width;
+    s->height = a->height;
+    s->drawA = DefaultDrawA;
+    s->drawB = DefaultDrawB;
+    s->colourA = 0xFFFFFFFFu;
+    TrailRowInit(spawn.row)(*s);
+    s->update = TrailRowUpdate(spawn.row);
+    return s;
 }
 
 } // namespace pod_test
 
-class PodTest : public ::testing::Test {
+class PodTest : public PlayerSideTest {
 protected:
-    void SetUp() override
+    void LoadFixture() override
     {
-        previousFatal_ = SetFatalHandler(FatalThrowHandler);
-        testing_support::UseHeadlessLibrary(&libraryClock_);
-        qvd::core::EnableFrameCapture(true);
-        QVD_Init();
-        ASSERT_NE(QVD_SetVideoMode(QVD_VideoMode(640, 480, QVD_FORMAT_X8R8G8B8, 0), 0x10), nullptr);
-        SetGameObjectsInstaller(InstallGameObjects);
-        ResetGameState();
-        ClearDrawLists();
         pod_test::LoadPodBanks();
         pod_test::SetTuningFixture();
-        ActiveLevel = Level{};
-        ActiveLevel.length = 20000;
-        ActiveLevel.scrollEnd = 20000 - 640;
-        Input = InputState{};
-        Modules.resetShotPool();
-        SetCallTraceSink(&trace_);
-    }
-    void TearDown() override
-    {
-        SetCallTraceSink(nullptr);
-        FreeAllBankResources();
-        ResetBankSlots();
-        SetGameObjectsInstaller(nullptr);
-        ResetGameState();
-        testing_support::QuitHeadlessLibrary();
-        qvd::core::EnableFrameCapture(false);
-        SetFatalHandler(previousFatal_);
     }
 
     // The ship at (x, y) px on screen, scroll at scrollX, with a still
@@ -348,20 +254,4 @@ protected:
     }
     static int32_t PodScreenX() { return (PodRecord.x >> 9) - ActiveLevel.scrollX; }
     static int32_t PodCentreX() { return PodScreenX() + PodRecord.width / 2; }
-    std::vector<std::string> Trace(const std::string& prefix) const { return pod_test::WithPrefix(trace_, prefix); }
-
-    std::vector<std::string> trace_;
-    testing_support::FakeClock libraryClock_;
-    FatalHandler previousFatal_ = nullptr;
 };
-
-#define EXPECT_FATAL(statement, code_, sub_)                                                                           \
-    do {                                                                                                               \
-        try {                                                                                                          \
-            statement;                                                                                                 \
-            ADD_FAILURE() << "no fatal error";                                                                         \
-        } catch (const FatalError& e) {                                                                                \
-            EXPECT_EQ(e.code, code_);                                                                                  \
-            EXPECT_EQ(e.sub, sub_);                                                                                    \
-        }                                                                                                              \
-    } while (0)

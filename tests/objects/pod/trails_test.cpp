@@ -11,30 +11,6 @@ namespace {
 
 constexpr int32_t kShipSx = 100, kShipY = 200;
 
-// The weapon table's part of a spawn: the shot's animation, its row's init
-// and update (the real table does this for every row).
-PlayerShot* SpawnTrailShot(PlayerShot* after, int32_t x, int32_t y, const ShotSpawn& spawn)
-{
-    PlayerShot* s = DefaultGameModules().spawnPlayerShot.fn(after, x, y, spawn);
-    if (!s) {
-        return nullptr;
-    }
-    const bool bounce = spawn.row >= 7 && spawn.row <= 13;
-    const Animation* a = FindAnimation(SpriteBanks[0], spawn.row == 13 || spawn.row == 20 ? "bouncefunk"
-                                                       : bounce                           ? "bounce"
-                                                                                          : "xray_up");
-    s->bankSlot = 0;
-    s->firstFrame = a->firstFrame;
-    s->width = a->width;
-    s->height = a->height;
-    s->drawA = DefaultDrawA;
-    s->drawB = DefaultDrawB;
-    s->colourA = 0xFFFFFFFFu;
-    TrailRowInit(spawn.row)(*s);
-    s->update = TrailRowUpdate(spawn.row);
-    return s;
-}
-
 std::vector<PlayerShot*> List()
 {
     std::vector<PlayerShot*> v;
@@ -60,7 +36,7 @@ protected:
     void SetUp() override
     {
         PodTest::SetUp();
-        Modules.spawnPlayerShot.fn = SpawnTrailShot;
+        Modules.spawnPlayerShot.fn = pod_test::SpawnTrailShot;
         StartAt(1000, kShipSx, kShipY, 1);
     }
     // The shot pass: every live shot's update in list order.
