@@ -25,21 +25,53 @@ private:
 
 const std::vector<uint32_t>* g_masks = nullptr;
 std::vector<uint64_t>* g_hashes = nullptr;
+HeadlessOptions g_options;
 
 uint32_t ScriptMask(uint32_t frame)
 {
+    if (g_options.liveMask) {
+        return g_options.liveMask(frame);
+    }
     return frame < g_masks->size() ? (*g_masks)[frame] : static_cast<uint32_t>(ButtonEscape);
 }
 
-void RecordHash() { g_hashes->push_back(EngineStateHash()); }
+void RecordHash()
+{
+    g_hashes->push_back(EngineStateHash());
+    if (g_options.afterStep) {
+        g_options.afterStep();
+    }
+}
 
 } // namespace
 
 HeadlessRun RunHeadlessLevel(const std::vector<uint32_t>& liveMasks, uint8_t level, uint32_t checkpoint)
 {
+    return RunHeadlessLevel(liveMasks, level, checkpoint, HeadlessOptions{});
+}
+
+HeadlessRun RunHeadlessLevel(const std::vector<uint32_t>& liveMasks, uint8_t level, uint32_t checkpoint,
+                             const HeadlessOptions& options)
+{
     HeadlessRun run;
     SteppingClock clock;
-    FrameClock* oldClock = SetFrameClock(&clock);
+    // The hooks are put back however the run ends (a fatal error that a
+    // test's handler throws included).
+    struct Hooks {
+        FrameClock* oldClock;
+        ~Hooks()
+        {
+            SetStepObserver(nullptr);
+            SetInputScript(nullptr);
+            SetFrameClock(oldClock);
+            SetLevelFrameDrawing(true);
+            g_options = HeadlessOptions{};
+            g_masks = nullptr;
+            g_hashes = nullptr;
+        }
+    } hooks{SetFrameClock(&clock)};
+    g_options = options;
+    SetLevelFrameDrawing(options.draw);
     InitFrameTimer();
     g_masks = &liveMasks;
     g_hashes = &run.stepHashes;
@@ -49,10 +81,5 @@ HeadlessRun RunHeadlessLevel(const std::vector<uint32_t>& liveMasks, uint8_t lev
     run.session.checkpoint = checkpoint;
     PlayLevel(run.session);
     run.frames = LevelRunFrameCount();
-    SetStepObserver(nullptr);
-    SetInputScript(nullptr);
-    SetFrameClock(oldClock);
-    g_masks = nullptr;
-    g_hashes = nullptr;
     return run;
 }

@@ -14,4 +14,16 @@ struct HeadlessRun {
     uint32_t frames = 0;
 };
 
+struct HeadlessOptions {
+    // Off: the frames skip the render passes and the present (logic only).
+    bool draw = true;
+    // When set, the live mask of each frame comes from here instead of the
+    // list of masks (a script that may look at the game's state).
+    uint32_t (*liveMask)(uint32_t frame) = nullptr;
+    // Runs after every logic step, after its hash is taken.
+    void (*afterStep)() = nullptr;
+};
+
 HeadlessRun RunHeadlessLevel(const std::vector<uint32_t>& liveMasks, uint8_t level, uint32_t checkpoint);
+HeadlessRun RunHeadlessLevel(const std::vector<uint32_t>& liveMasks, uint8_t level, uint32_t checkpoint,
+                             const HeadlessOptions& options);

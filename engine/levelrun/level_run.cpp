@@ -41,6 +41,7 @@ namespace {
 
 StepObserver g_stepObserver = nullptr;
 uint32_t g_frames = 0;
+bool g_drawFrames = true;
 
 constexpr int32_t kUploadBudget = 98304;
 
@@ -193,6 +194,10 @@ void RestartSetUp(RunState& run)
     // Boss flags, streamed frame requests
     StageEndState = 0;
     BossDefeated = 0;
+    // A boss's scroll stop holds for its own level run only: the Page Down
+    // clamp of a later run (another level, or this one before its boss
+    // comes) must not meet the last boss's stop.
+    BossScrollStop = 0;
     TraceCall("ResetStreamedFrameRequests");
     ResetStreamedFrameRequests();
     // The generators are reset before anything draws on them (the star
@@ -571,17 +576,19 @@ bool RunFrames(RunState& run)
                 run.lastBlend = t;
             }
         }
-        // Drawing
-        TraceCall("DrawBackgroundPass");
-        DrawBackgroundPass();
-        TraceCall("DrawForegroundPass");
-        DrawForegroundPass();
-        TraceCall("DrawOverlays");
-        DrawOverlays();
-        TraceCall("DebugOverlay");
-        DebugOverlay();
-        TraceCall("QVD_NextFrame");
-        QVD_NextFrame();
+        // Drawing (left out only by logic-only test runs and benchmarks)
+        if (g_drawFrames) {
+            TraceCall("DrawBackgroundPass");
+            DrawBackgroundPass();
+            TraceCall("DrawForegroundPass");
+            DrawForegroundPass();
+            TraceCall("DrawOverlays");
+            DrawOverlays();
+            TraceCall("DebugOverlay");
+            DebugOverlay();
+            TraceCall("QVD_NextFrame");
+            QVD_NextFrame();
+        }
         // Keys and the debug menu
         if ((Input.liveMask & ButtonEscape) && !DebugMenu.open && !PauseActive) {
             run.quit = true;
@@ -690,6 +697,8 @@ int32_t SectionIndexFor(const int32_t* starts, int32_t scrollX)
 }
 
 void SetStepObserver(StepObserver observer) { g_stepObserver = observer; }
+
+void SetLevelFrameDrawing(bool on) { g_drawFrames = on; }
 
 uint32_t LevelRunFrameCount() { return g_frames; }
 

@@ -29,6 +29,10 @@ int32_t SectionIndexFor(const int32_t* starts, int32_t scrollX);
 using StepObserver = void (*)();
 void SetStepObserver(StepObserver observer);
 
+// With drawing off, the level's frames run everything but the render passes
+// and QVD_NextFrame: logic-only runs for tests and benchmarks. On by default.
+void SetLevelFrameDrawing(bool on);
+
 // Reads a fog file into FogMap and FogPalette; false when it is missing or short.
 bool LoadFogFile(const char* name);
 

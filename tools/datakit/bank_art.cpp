@@ -464,6 +464,10 @@ struct Boss1PartSize {
 constexpr Boss1PartSize kBoss1PartSizes[] = {
     {"boss1", "boss1", 494, 240}, // core and pincer halves: the core's right edge is the side pieces' right edge
     {"boss1", "rechts", 181, 240},
+    // The ball's picture (and hit box) lies 4, 28 px into its record: the
+    // record covers it, centred on it, so that the shot pass, which looks
+    // only at objects whose rectangle a shot overlaps, sees its hit box.
+    {"boss1_k", "kugel", 48, 96},
 };
 
 bool IsBoss1Bank(const BankSpec& bank)

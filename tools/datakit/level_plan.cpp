@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <stdexcept>
 
 #include "canvas.h"
 #include "objects/object_types.h"
@@ -133,6 +135,174 @@ Terrain MakeTerrain(const LevelPlan& plan)
     return t;
 }
 
+// Level 1's list, laid out by hand over the plan's terrain: every type of
+// the level with the parameters that pick its variants (mountings, rows of
+// its tuning lists, followers, directions, drift), and the pairs its rules
+// are about (two Bogas on one row, neighbouring Cannons and Walkers, a
+// Cannon on a girder, Flyers leaving their tubes, a Bully above a
+// canister). Each object is created in a section whose banks hold its
+// frames.
+class Level1List {
+public:
+    explicit Level1List(const LevelPlan& plan) : terrain_(MakeTerrain(plan)) {}
+
+    // Created at (x, y), triggered as it scrolls in.
+    void Add(const char* type, int x, int y, std::vector<uint8_t> params = {})
+    {
+        zarn_writers::PlacementSpec p;
+        p.x = x;
+        p.y = y;
+        p.params = std::move(params);
+        Block(type).placements.push_back(p);
+    }
+    // Top of an object of height h standing on the floor under [x, x + w).
+    int OnFloor(int x, int w, int h) const
+    {
+        int top = 480;
+        for (int b = x >> 7; b <= (x + w - 1) >> 7; ++b) {
+            top = std::min(top, 480 - terrain_.floor[b]);
+        }
+        return top - h;
+    }
+    // Top of an object hanging from the ceiling over [x, x + w).
+    int UnderCeiling(int x, int w) const
+    {
+        int bottom = 0;
+        for (int b = x >> 7; b <= (x + w - 1) >> 7; ++b) {
+            bottom = std::max(bottom, terrain_.ceiling[b]);
+        }
+        return bottom;
+    }
+
+    zarn_writers::EnemyListSpec Build()
+    {
+        zarn_writers::EnemyListSpec spec;
+        zarn_writers::EnemyListSpec::Section section;
+        section.hasGlobalOffset = true;
+        for (auto& [type, block] : blocks_) {
+            section.blocks.push_back(std::move(block));
+        }
+        spec.sections.push_back(std::move(section));
+        return spec;
+    }
+
+private:
+    zarn_writers::PlacementBlock& Block(const char* type)
+    {
+        const int t = ObjectTypeByName(type);
+        if (t == 0) {
+            throw std::logic_error(std::string("level 1 places an unknown type ") + type);
+        }
+        zarn_writers::PlacementBlock& b = blocks_[t];
+        b.type = type;
+        return b;
+    }
+
+    Terrain terrain_;
+    std::map<int, zarn_writers::PlacementBlock> blocks_; // by type index, so the list keeps the table's order
+};
+
+zarn_writers::EnemyListSpec BuildLevel1List(const LevelPlan& plan)
+{
+    Level1List l(plan);
+    // Common objects: carriers (shown item, hidden item), crates (content,
+    // count), the checkpoint stars at each section start.
+    l.Add("Powerupper", 700, 128);
+    l.Add("Powerupper", 4282, 209, {1, 0});
+    l.Add("Bonuskiste", 3848, 241, {1, 1});
+    l.Add("Bonuskiste", 9700, 148, {2, 1});
+    for (int start : plan.sectionStarts) {
+        for (int k = 0; k < 3; ++k) {
+            l.Add("Star", start + 700 + 40 * k, 240);
+        }
+    }
+
+    // Section 0 (0..4800): the ground and wall pieces, the tubes and their
+    // Flyers, the lumps, the first waves. Up to x 3200 nothing fires or
+    // crosses the ship's start height, so a ship left alone flies the first
+    // thousand steps unharmed.
+    l.Add("L1_Entrance", 1100, l.OnFloor(1100, 128, 64), {0});
+    l.Add("L1_Entrance", 2050, l.UnderCeiling(2050, 128), {1});
+    l.Add("L1_Basement", 1750, l.OnFloor(1750, 40, 40));
+    l.Add("L1_Basement", 4300, l.OnFloor(4300, 40, 40), {2});
+    l.Add("Glada", 900, 330, {0, 0, 1}); // never fires
+    l.Add("Glada", 960, 370, {1, 3, 3}); // never fires, pays early_score
+    l.Add("Stosskanister", 1300, 300); // below the rows where the ship enters and waits
+    l.Add("Planet", 1600, 90, {100}); // drifts 400/512 px a step against the view
+    l.Add("Fensterboss", 1800, 0);
+    l.Add("Fensterbox", 2300, 140, {0, 1, 0});
+    l.Add("Lump1", 1900, 300, {0});
+    l.Add("Roehre", 2200, 330);
+    l.Add("Flyer", 2200, 300, {0, 3}); // three followers out of the tube
+    l.Add("Roehre", 2700, 60);
+    l.Add("Flyer", 2700, 30, {1});
+    l.Add("Lump2", 2900, 330, {5});
+    l.Add("Glada", 3350, 280, {0, 9, 0});
+    l.Add("Abprallkiste", 3400, 200, {0});
+    l.Add("Abprallkiste", 3700, 260, {1});
+    l.Add("Cannon", 3450, l.UnderCeiling(3450, 58), {0});
+    l.Add("Cannon", 3500, l.OnFloor(3500, 58, 50), {1});
+    l.Add("Cannon", 3580, l.OnFloor(3500, 58, 50), {1}); // the same row, 80 px on: neighbours
+    l.Add("Cannon", 3800, 230, {2});
+    l.Add("Boga", 3600, 180);
+    l.Add("Boga", 3660, 180); // one row: only the left one fires
+    l.Add("Boga", 4000, 320);
+    l.Add("Flyer", 3750, 200, {3});
+    l.Add("Flyer", 4150, 260, {4, 1}); // waits until the ship has passed von_hinten_x
+    l.Add("Blaster", 3900, l.OnFloor(3900, 128, 48), {0});
+    l.Add("Blaster", 4200, l.UnderCeiling(4200, 128), {1});
+    // Two Walkers on the floor of one 128-px block, 56 px apart (one row,
+    // within neighbors_max_x_dist), and one walking right.
+    l.Add("Walker", 3840, l.OnFloor(3840, 128, 32) - 8, {0, 0});
+    l.Add("Walker", 3896, l.OnFloor(3840, 128, 32) - 8, {0, 0});
+    l.Add("Walker", 4020, l.OnFloor(4020, 72, 32) - 8, {1, 1});
+    l.Add("Lump3", 4100, 330, {19});
+    l.Add("Lump2", 4250, 200, {0});
+    l.Add("Fensterbox", 4300, 300, {1, 2, 3});
+
+    // Section 1 (4800..5840): the Bully, the holders.
+    l.Add("Bully", 5200, 200, {0});
+    l.Add("Halterung", 5400, l.UnderCeiling(5400, 40), {0});
+    l.Add("Halterung", 5700, l.OnFloor(5700, 40, 40), {3});
+    l.Add("Mine_L1", 5650, 150);
+
+    // Section 2 (5840..15940): the Rotatecannons, the girders with what
+    // they carry, a second Bully over a canister, and the busiest stretch.
+    l.Add("Planet", 6000, 60, {60});
+    l.Add("Rotatecannon", 7000, 150);
+    l.Add("Balken", 8000, 260, {0, 4, 1});
+    l.Add("Cannon", 8060, 210, {1}); // stands on the girder
+    l.Add("Balken", 8600, 90, {1, 0, 2});
+    l.Add("Bonuskiste", 8700, 226, {3, 2}); // hangs under the girder
+    l.Add("Bully", 9200, 140, {1});
+    l.Add("Stosskanister", 9200, 360);
+    l.Add("Halterung", 9500, l.UnderCeiling(9500, 40), {7});
+    for (int i = 0; i < 6; ++i) {
+        l.Add("Glada", 10400 + 30 * i, 90 + 55 * i, {static_cast<uint8_t>(i & 1), static_cast<uint8_t>(i), 0});
+    }
+    l.Add("Boga", 10500, 160);
+    l.Add("Boga", 10560, 160);
+    l.Add("Boga", 10620, 330);
+    l.Add("Walker", 10450, l.OnFloor(10450, 72, 32) - 8, {0, 1});
+    l.Add("Walker", 10700, l.OnFloor(10700, 72, 32) - 8, {1, 0});
+    l.Add("Cannon", 10600, l.OnFloor(10600, 58, 50), {1});
+    l.Add("Cannon", 10800, l.UnderCeiling(10800, 58), {0});
+    l.Add("Flyer", 10650, 380, {2, 2});
+    l.Add("Flyer", 10900, 40, {5});
+    l.Add("Rotatecannon", 12000, 150);
+    l.Add("Abprallkiste", 12600, 240, {0});
+    l.Add("Glada", 13200, 240, {1, 5, 0});
+    l.Add("Walker", 13400, l.OnFloor(13400, 72, 32) - 8, {0, 0});
+
+    // Section 3 (15940..): the boss, its right edge on the level's end, so
+    // that its scroll stop is where the scroll ends (the core is 494 px wide
+    // in the data kit's bank); it fills the screen's height from its top.
+    l.Add("Mine_L1", 16200, 250);
+    constexpr int kBoss1Width = 494;
+    l.Add("Boss1", plan.length - kBoss1Width, 0);
+    return l.Build();
+}
+
 // Placements some types need beyond a spot. The canisters stand still in
 // the level, so they keep below the rows where the ship enters and waits;
 // the Bully's two copies take energy rows 0 and 1.
@@ -212,6 +382,9 @@ std::vector<int> PlacedTypes(const LevelPlan& plan)
 zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
 {
     using namespace zarn_writers;
+    if (plan.index == 0) {
+        return BuildLevel1List(plan);
+    }
     EnemyListSpec spec;
     EnemyListSpec::Section section;
     section.hasGlobalOffset = true;
@@ -233,13 +406,13 @@ zarn_writers::EnemyListSpec BuildEnemyList(const LevelPlan& plan)
             const uint32_t h = Hash(row.name, 31u * (k + 1));
             p.x = boss ? sectionEnd(s) - 200 : a + static_cast<int>((int64_t(e - a) * ((n * 7919) % 997)) / 997);
             p.y = boss ? 180 : 120 + static_cast<int>(h % 220);
-            AdjustPlacement(row.name, k, p);
             if (std::strcmp(row.name, "Boss1") == 0) {
                 // Boss 1 (494 px wide) ends at the level's end and fills the
                 // screen's height from its top: its muzzles lie at fixed heights.
                 p.x = plan.length - 494;
                 p.y = 0;
             }
+            AdjustPlacement(row.name, k, p);
             block.placements.push_back(p);
         }
         if (row.kind == KindScoreStar) {

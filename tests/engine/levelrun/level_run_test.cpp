@@ -283,12 +283,30 @@ TEST_F(LevelRunFlow, PageKeysRestartAtTheShipWithoutTheAfterLoop)
 TEST_F(LevelRunFlow, PageDownClampsToTheBossStop)
 {
     std::vector<int32_t>& starts = g_starts;
-    BossScrollStop = 5100;
+    g_frameAction = [](uint32_t frame) {
+        if (frame == 1) {
+            BossScrollStop = 5100; // as a boss core's init sets it
+        }
+    };
     g_script.assign(10, 0);
     g_script[2] = ButtonPageDown;
     Run(0, 5);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1], 5100 - 120);
+}
+
+TEST_F(LevelRunFlow, AStopLeftByAnEarlierRunDoesNotClampPageDown)
+{
+    // What the last boss (of another level, or of an earlier run) set is
+    // cleared at the start: Page Down goes the full 320 px past the ship.
+    BossScrollStop = 5100;
+    std::vector<int32_t>& starts = g_starts;
+    g_script.assign(10, 0);
+    g_script[2] = ButtonPageDown;
+    Run(0, 5);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_GT(starts[1], starts[0] + 300 - 120);
+    EXPECT_EQ(BossScrollStop, 0);
 }
 
 TEST_F(LevelRunFlow, PauseQuitGoesBackToTitleAndEscapeInPauseDoesNothing)
