@@ -225,6 +225,9 @@ void Fensterboss_Init(GameObject& o)
     o.colourA = BackgroundGrey;
 }
 
+// The shape is six columns of pieces, 50 px apart.
+constexpr int32_t kFensterbossLastColumn = 5 * 50;
+
 void Fensterboss_Update(GameObject& o)
 {
     FensterWork& w = WorkB<FensterWork>(o);
@@ -232,7 +235,10 @@ void Fensterboss_Update(GameObject& o)
     o.y = (w.baseY << 9) + ((Sine((w.phase >> 1) & kAngleMask) * t.boss_wackel_amplitude) >> 9);
     w.phase = static_cast<uint16_t>(w.phase + t.boss_wackel_speed);
     o.x += t.boss_speed;
-    if ((o.x >> 9) >= ActiveLevel.scrollX + 640) {
+    // It leaves at the right edge; one slower than the scroll falls behind
+    // instead and goes once its last column is past the left edge.
+    const int32_t px = o.x >> 9;
+    if (px >= ActiveLevel.scrollX + 640 || px + kFensterbossLastColumn + o.width - 1 < ActiveLevel.scrollX) {
         RemoveObject(o);
     }
 }
@@ -247,7 +253,7 @@ void DrawFensterboss(const GameObject& o, PieceDraw draw)
     const int f = o.firstFrame + o.frameOffset;
     const int32_t x = ScreenXOf(o), y = ScreenYOf(o);
     for (int c = 0; c < 6; ++c) {
-        const int32_t cx = x + 50 * c;
+        const int32_t cx = x + kFensterbossLastColumn / 5 * c;
         draw(f + 2 * c, cx, y, o.colourA, o.colourB);
         draw(f + 2 * c + 12, cx, y + 100, o.colourA, o.colourB);
         draw(f + 2 * c + 13, cx, y + 213, o.colourA, o.colourB);

@@ -179,9 +179,8 @@ TEST_F(LevelOneRun, EveryTypeSpawnsAndDiesOrLeavesAndTheBossFallsToTheStageClear
     // end}. What lives on: the boss's body (its parts stay until the level
     // ends), two homing lasers in flight at the stage clear, and Mine_L1 (a
     // mine of the level-3 family, not built). The Fensterboss moves right
-    // slower than the level scrolls: it falls behind the left edge and is
-    // removed only during the boss fight, when the stopped scroll lets it
-    // reach the right edge.
+    // slower than the level scrolls: it falls behind and goes at the left
+    // edge.
     const std::map<std::string, TypeCounts> expected = {
         {"Abprallkiste", {3, 0, 3, 0}},
         {"Balken", {2, 0, 2, 0}},

@@ -149,6 +149,22 @@ TEST_F(SceneryTest, WindowShapeTravelsRightWobblingAndLeavesAtTheRightEdge)
     EXPECT_EQ(CountType(ObjType::Fensterboss), 0);
 }
 
+TEST_F(SceneryTest, WindowShapeSlowerThanTheScrollGoesOnceItsLastColumnIsPastTheLeftEdge)
+{
+    // Six columns 50 px apart, each as wide as the frame (50 px): the shape
+    // covers x .. x + 299.
+    FensterBossTweak.boss_speed = 512; // 1 px a step
+    ActiveLevel.scrollX = 1000;
+    Spawn(ObjType::Fensterboss, 699, 0);
+    Step(); // x 700: the last column ends at 999, left of the view
+    EXPECT_EQ(CountType(ObjType::Fensterboss), 0);
+    GameObject* b = Spawn(ObjType::Fensterboss, 700, 0);
+    Step(); // x 701: the last column ends at 1000, in the view
+    ASSERT_EQ(CountType(ObjType::Fensterboss), 1);
+    EXPECT_EQ(b->x, 701 << 9);
+    EXPECT_EQ(ActiveLevel.scrollX, 1000);
+}
+
 TEST_F(SceneryTest, WindowBoxesDriftLeftAndAreNotDrawnWithVisibilityTwo)
 {
     GameObject* box = Spawn(ObjType::Fensterbox, 300, 100, 1, 2, 3);
