@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "datakit_fixture.h"
+#include "tuning_edit.h"
 #include "program_run.h"
 #include "effects/effects.h"
 #include "fatal.h"
@@ -85,15 +86,11 @@ void RunLevel(int levelIndex, CaptureThenEscape& keys)
     testing_support::TempDir dir;
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
-    RegisterEngineTweakGroups();
-    SetTweakWorkFolder(program);
-    ASSERT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)),
-              TweakLoadResult::Loaded);
-    GameTweak.show_title = 0;
-    GameTweak.show_ltar = 0;
-    LevelTweak.start_level = static_cast<uint8_t>(levelIndex);
-    ASSERT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
-    SetTweakWorkFolder({});
+    datakit_test::EditSharedTuning(program, [&] {
+        GameTweak.show_title = 0;
+        GameTweak.show_ltar = 0;
+        LevelTweak.start_level = static_cast<uint8_t>(levelIndex);
+    });
 
     const datakit_test::ProgramRun run = datakit_test::RunProgram(program, keys);
     EXPECT_EQ(run.escaped, "") << run.Tail(3000);

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "datakit_fixture.h"
+#include "tuning_edit.h"
 #include "program_run.h"
 #include "fatal.h"
 #include "input/button_mask.h"
@@ -136,12 +137,9 @@ TEST(EndToEnd, FirstLevelPlaysAndEscapeEndsTheProgramCleanly)
 
     // Straight into the first level: the test switches the title off in its
     // own copy of the tuning, through the game's reader and writer.
-    RegisterEngineTweakGroups();
-    SetTweakWorkFolder(program);
-    ASSERT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)), TweakLoadResult::Loaded);
-    GameTweak.show_title = 0;
-    ASSERT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
-    SetTweakWorkFolder({});
+    datakit_test::EditSharedTuning(program, [&] {
+        GameTweak.show_title = 0;
+    });
     const fs::path shared = program / TweakFileName(TweakFileShared, 0);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(shared, old);

@@ -14,6 +14,7 @@
 
 #include "banks/sprite_bank.h"
 #include "datakit_fixture.h"
+#include "tuning_edit.h"
 #include "debug/debug_tweak.h"
 #include "input/key_source.h"
 #include "level/enemy_list.h"
@@ -152,16 +153,12 @@ TEST(Level1Placements, CarriersStarsAndCratesAppearWhereTheListPlacesThem)
     testing_support::TempDir dir;
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
-    RegisterEngineTweakGroups();
-    SetTweakWorkFolder(program);
-    ASSERT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)),
-              TweakLoadResult::Loaded);
-    GameTweak.show_title = 0;
-    GameTweak.show_ltar = 0;
-    LevelTweak.start_level = 0;
-    DebugTweak.invincible = 1; // the ship holds still and must not lose a life on the way
-    ASSERT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
-    SetTweakWorkFolder({});
+    datakit_test::EditSharedTuning(program, [&] {
+        GameTweak.show_title = 0;
+        GameTweak.show_ltar = 0;
+        LevelTweak.start_level = 0;
+        DebugTweak.invincible = 1; // the ship holds still and must not lose a life on the way
+    });
 
     RunToScroll keys;
     const datakit_test::ProgramRun run = datakit_test::RunProgram(program, keys, Observe);

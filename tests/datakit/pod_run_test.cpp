@@ -12,6 +12,7 @@
 
 #include "core/test_hooks.h"
 #include "datakit_fixture.h"
+#include "tuning_edit.h"
 #include "debug/debug_tweak.h"
 #include "input/key_source.h"
 #include "level/level.h"
@@ -198,13 +199,9 @@ TEST(PodOnTheDataKit, ThePodAndTheOrbsFlyWithTheShipAndSoakAStreamOfBullets)
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
     // Straight into the first level (the title off in the test's own copy).
-    RegisterEngineTweakGroups();
-    SetTweakWorkFolder(program);
-    ASSERT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)),
-              TweakLoadResult::Loaded);
-    GameTweak.show_title = 0;
-    ASSERT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
-    SetTweakWorkFolder({});
+    datakit_test::EditSharedTuning(program, [&] {
+        GameTweak.show_title = 0;
+    });
 
     Log = RunLog{};
     EscapeWhenDone keys;

@@ -27,6 +27,7 @@
 #include "tweak/engine_tweak_groups.h"
 #include "tweak/tweak_registry.h"
 #include "tweak/tweak_set.h"
+#include "tuning_edit.h"
 
 namespace level1run {
 
@@ -224,21 +225,11 @@ uint32_t PilotMask(uint32_t frame)
 
 void PrepareTuning(const std::filesystem::path& program)
 {
-    RegisterEngineTweakGroups();
-    SetTweakWorkFolder(program);
-    const std::string name = TweakFileName(TweakFileShared, 0);
-    if (LoadTweakFile(name.c_str(), TweakFileRoot(TweakFileShared)) != TweakLoadResult::Loaded) {
-        SetTweakWorkFolder({});
-        throw std::runtime_error("the data kit's shared tweak file does not load: " + name);
-    }
-    GameTweak.show_title = 0;
-    GameTweak.show_ltar = 0;
-    DebugTweak.invincible = 1;
-    const bool saved = SaveTweakFile(name.c_str(), TweakFileRoot(TweakFileShared));
-    SetTweakWorkFolder({});
-    if (!saved) {
-        throw std::runtime_error("cannot write " + name);
-    }
+    datakit_test::EditSharedTuning(program, [] {
+        GameTweak.show_title = 0;
+        GameTweak.show_ltar = 0;
+        DebugTweak.invincible = 1;
+    });
 }
 
 void Boot(const std::filesystem::path& program)

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/test_hooks.h"
 #include "datakit_fixture.h"
+#include "tuning_edit.h"
 #include "debug/debug_menu.h"
 #include "fatal.h"
 #include "input/button_mask.h"
@@ -137,15 +138,11 @@ ProgramRun RunProgram(uint32_t (*script)(uint32_t))
     testing_support::TempDir dir;
     datakit_test::CopyTree(dir.path());
     const fs::path program = dir.path() / "bin";
-    RegisterEngineTweakGroups();
-    SetTweakWorkFolder(program);
-    EXPECT_EQ(LoadTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)),
-              TweakLoadResult::Loaded);
-    GameTweak.show_title = 0;
-    GameTweak.show_ltar = 1;
-    GameTweak.show_hud = 1;
-    EXPECT_TRUE(SaveTweakFile(TweakFileName(TweakFileShared, 0).c_str(), TweakFileRoot(TweakFileShared)));
-    SetTweakWorkFolder({});
+    datakit_test::EditSharedTuning(program, [&] {
+        GameTweak.show_title = 0;
+        GameTweak.show_ltar = 1;
+        GameTweak.show_hud = 1;
+    });
 
     testing_support::FakeClock libraryClock;
     datakit_test::SteadyFrameClock frameClock;
