@@ -100,7 +100,7 @@ struct DeathSequence {
     uint8_t flags = 0;
     uint16_t rate = 0;
     uint32_t bodyCount = 0;
-    ObjectRef bodies[10];
+    ObjectRef bodies[10] = {};
     Rect16 clip{0, 0, 32767, 32767};
 };
 
